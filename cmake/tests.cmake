@@ -1,0 +1,45 @@
+# Test helpers shared by every folder.
+#
+# pg_native_test(NAME src... LIBS lib...)  - GoogleTest program run natively (Linux tree)
+# pg_wine_test(NAME src... LIBS lib... [TIMEOUT s] [LABELS l...])
+#     - GoogleTest program built with the cross compiler and run under Wine, once with
+#       the ANSI code page 1252 and once with 936, each run in a private prefix, Xvfb
+#       and virtual desktop (tools/wine/run-test.sh).
+
+set(PG_WINE_DIR "${CMAKE_BINARY_DIR}/wine" CACHE PATH "Base Wine prefix and locale of the test runs")
+
+function(pg_native_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+endfunction()
+
+if(WIN32 AND NOT TARGET pg_wine_prepare_registered)
+  add_custom_target(pg_wine_prepare_registered)
+  add_test(NAME wine.prepare
+           COMMAND "${CMAKE_SOURCE_DIR}/tools/wine/prepare.sh" "${PG_WINE_DIR}")
+  set_tests_properties(wine.prepare PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+endif()
+
+function(pg_wine_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock)
+  if(NOT "${T_UNPARSED_ARGUMENTS}" MATCHES "main\\.cpp")
+    target_link_libraries(${name} PRIVATE gtest_main)
+  endif()
+  set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE OFF)
+  foreach(cp 1252 936)
+    add_test(NAME ${name}.cp${cp}
+             COMMAND "${CMAKE_SOURCE_DIR}/tools/wine/run-test.sh" --wine-dir "${PG_WINE_DIR}"
+                     --cp ${cp} -- $<TARGET_FILE:${name}> --gtest_color=no)
+    set_tests_properties(${name}.cp${cp} PROPERTIES
+      FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT} LABELS "wine;${T_LABELS}"
+      ENVIRONMENT "PG_BUILD_DIR=${CMAKE_BINARY_DIR};PG_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endforeach()
+endfunction()

@@ -1,0 +1,36 @@
+// Proves the Wine harness: the code page and documents folder it promises are real.
+#include <windows.h>
+#include <shlobj.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+TEST(Harness, AnsiCodePageIsTheOneAskedFor) {
+    const std::string cp = Env("PG_TEST_CP");
+    ASSERT_FALSE(cp.empty());
+    EXPECT_EQ(std::to_string(GetACP()), cp);
+}
+
+TEST(Harness, DocumentsFolderIsThePrivateOne) {
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_PERSONAL, FALSE));
+    // A file made through the Windows path shows up in the Linux folder of the test.
+    std::wstring probe = std::wstring(path) + L"\\harness-probe.txt";
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    const std::string linux_path = Env("PG_TEST_DOCS") + "/harness-probe.txt";
+    wchar_t unix_name[MAX_PATH];
+    MultiByteToWideChar(CP_UTF8, 0, ("\\\\?\\unix" + linux_path).c_str(), -1, unix_name, MAX_PATH);
+    EXPECT_NE(GetFileAttributesW(unix_name), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+# Shared by the Wine scripts: the environment every Wine run of the project uses.
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# start_xvfb FILE: starts a private Xvfb, exports DISPLAY, writes its pid to FILE.
+start_xvfb() {
+    local pidfile=$1 fifo dfile
+    dfile=$(mktemp)
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$dfile" >/dev/null 2>&1 &
+    echo $! >"$pidfile"
+    for _ in $(seq 1 100); do
+        [ -s "$dfile" ] && break
+        sleep 0.05
+    done
+    if [ ! -s "$dfile" ]; then
+        echo "Xvfb did not start" >&2
+        rm -f "$dfile"
+        return 1
+    fi
+    export DISPLAY=":$(head -n1 "$dfile")"
+    rm -f "$dfile"
+}
+
+stop_xvfb() {
+    local pidfile=$1
+    [ -f "$pidfile" ] || return 0
+    kill "$(cat "$pidfile")" 2>/dev/null || true
+    rm -f "$pidfile"
+}
+
+# use_codepage DIR CP: selects the glibc locale that gives Wine that ANSI code page.
+use_codepage() {
+    local dir=$1 cp=$2
+    case "$cp" in
+        936)  export LOCPATH="$dir/locale" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 ;;
+        1252) unset LOCPATH; export LANG=C.UTF-8 LC_ALL=C.UTF-8 ;;
+        *) echo "unknown code page $cp" >&2; return 1 ;;
+    esac
+}

@@ -1,0 +1,49 @@
+#!/bin/bash
+# Prepares, once per build tree, what every Wine test run copies: a private zh_CN
+# locale (for ANSI code page 936) and an initialised 32-bit prefix with a virtual
+# desktop and no window-manager stall. Idempotent and safe to call concurrently.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
+
+dir=${1:?usage: prepare.sh WINE_DIR}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+exec 8>"$dir/.lock"
+flock 8
+
+if [ ! -f "$dir/locale/.ready" ]; then
+    mkdir -p "$dir/locale"
+    # localedef exits 1 on harmless warnings; the check below is what counts.
+    localedef -i zh_CN -f UTF-8 "$dir/locale/zh_CN.UTF-8" 2>/dev/null || true
+    [ -d "$dir/locale/zh_CN.UTF-8" ] || { echo "localedef failed" >&2; exit 1; }
+    touch "$dir/locale/.ready"
+fi
+
+if [ ! -f "$dir/prefix/.ready" ]; then
+    rm -rf "$dir/prefix" "$dir/home"
+    mkdir -p "$dir/home"
+    export WINEPREFIX="$dir/prefix" HOME="$dir/home"
+    unset LOCPATH; export LANG=C.UTF-8 LC_ALL=C.UTF-8
+    pidfile=$(mktemp)
+    trap 'wineserver -k 2>/dev/null || true; stop_xvfb "$pidfile"' EXIT
+    start_xvfb "$pidfile"
+    wineboot -i >/dev/null 2>&1
+    cat >"$dir/settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="Default"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"Default"="1024x768"
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+"Decorated"="Y"
+REG
+    wine regedit /S "$(winepath -w "$dir/settings.reg")" >/dev/null 2>&1
+    wineserver -w
+    touch "$dir/prefix/.ready"
+fi
+echo "wine prefix ready: $dir/prefix"
