@@ -46,7 +46,6 @@ struct WindowState {
     std::vector<EventBinding> events;
     std::vector<MenuItemState> menu;
     HFONT tab_font = nullptr;
-    HFONT gui_font = nullptr;
 };
 
 // Raises an event of a named source of the window; false when nothing is bound.

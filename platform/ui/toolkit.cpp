@@ -170,9 +170,7 @@ void ReleaseWindowState(WindowState* w) {
         g_live.erase(c.get());
     }
     if (w->tab_font) DeleteObject(w->tab_font);
-    if (w->gui_font) DeleteObject(w->gui_font);
     w->tab_font = nullptr;
-    w->gui_font = nullptr;
 }
 
 LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -390,16 +388,7 @@ HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> event
         g_windows.pop_back();
         return nullptr;
     }
-    // The default GUI font. Every text of the system is GBK: where that font is not
-    // a GB2312 one (a Western system), the Chinese system's GUI face at the same size.
-    LOGFONTW lf{};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-    if (lf.lfCharSet != GB2312_CHARSET) {
-        lf.lfCharSet = GB2312_CHARSET;
-        lstrcpynW(lf.lfFaceName, L"SimSun", LF_FACESIZE);
-    }
-    w->gui_font = CreateFontIndirectW(&lf);
-    auto font = w->gui_font ? w->gui_font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (const ControlLayout& l : layout.controls) {
         auto c = std::make_unique<ControlInfo>();
         c->kind = l.kind;
