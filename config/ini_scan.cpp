@@ -40,7 +40,7 @@ bool HeaderName(std::string_view line, std::string_view& name) {
     for (size_t i = 1; i < line.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(line[i]);
         if (c == ']') {
-            name = line.substr(1, i - 1);
+            name = Trim(line.substr(1, i - 1));
             return true;
         }
         if (c >= 0x80) ++i;

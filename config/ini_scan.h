@@ -29,7 +29,8 @@ bool IsBlank(char c);
 std::string_view Trim(std::string_view s);
 
 // For a trimmed line: true when it is a section header; `name` gets the bytes between
-// the "[" and the first "]" that is not the second byte of a double-byte character.
+// the "[" and the first "]" that is not the second byte of a double-byte character,
+// without blanks around them.
 bool HeaderName(std::string_view trimmed_line, std::string_view& name);
 
 // ASCII-case-insensitive equality; double-byte characters compare exactly.

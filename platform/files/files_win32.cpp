@@ -11,6 +11,9 @@ namespace pg {
 
 namespace {
 
+constexpr int kReplaceAttempts = 25;
+constexpr DWORD kReplaceRetryMs = 20;
+
 std::wstring FolderPart(const std::wstring& path) {
     size_t sep = path.find_last_of(L"\\/");
     return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep + 1);
@@ -88,11 +91,19 @@ bool ReplaceFileBytes(std::string_view path, std::string_view bytes) {
     if (h == INVALID_HANDLE_VALUE) return false;
     bool ok = WriteAll(h, bytes) && FlushFileBuffers(h);
     CloseHandle(h);
-    if (!ok || !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temp.c_str());
-        return false;
+    if (ok) {
+        // Another process reading the file (an editor, a virus scanner) blocks the
+        // replacement for a moment; wait for it a little before giving up.
+        for (int attempt = 0;; ++attempt) {
+            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return true;
+            DWORD err = GetLastError();
+            if (attempt >= kReplaceAttempts || (err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED)) break;
+            Sleep(kReplaceRetryMs);
+        }
     }
-    return true;
+    DeleteFileW(temp.c_str());
+    return false;
 }
 
 SharedFileReader::SharedFileReader(std::string_view path) : handle_(INVALID_HANDLE_VALUE) {

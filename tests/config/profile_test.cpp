@@ -34,6 +34,7 @@ TEST(ReadProfileValue, ReadsTheWayTheProfileCallsDo) {
         {"[\x81\x41]\r\nk=v\r\n", "\x81\x41", "k", "v"},
         {"[s]\r\n  k \t=  v w  \r\n", "s", "k", "v w"},       // blanks around name and value
         {"  [s]  \r\nk=v\r\n", "s", "k", "v"},
+        {"[ s\t]\r\nk=v\r\n", "s", "k", "v"},
         {"[s]\r\nk=\"v\"\r\n", "s", "k", "v"},                // matching quotes go
         {"[s]\r\nk='v'\r\n", "s", "k", "v"},
         {"[s]\r\nk=\" v \"\r\n", "s", "k", " v "},

@@ -92,12 +92,13 @@ TEST_F(ConfigFileTest, NextFreeProgramNumber) {
         {"[发信参数]\r\n", 1},
         {"[1]\r\n[2]\r\n[4]\r\n", 3},
         {"[4]\r\n[2]\r\n[1]\r\n", 3},
-        {"[01]\r\n[+1]\r\n[1 ]\r\n[-1]\r\n", 1},     // not the number 1
+        {"[01]\r\n[+1]\r\n[-1]\r\n[1x]\r\n", 1},   // not the number 1
         {"[1]\r\n[2|3]\r\n", 4},
         {"[1]\n[2]\n", 3},
         // Sections the keyed write would find are never handed out again, even where
         // the lister does not see them (behind blanks, after a NUL or Ctrl-Z).
         {" [1]\r\n", 2},
+        {"[ 1 ]\r\n", 2},
         {Bytes("[1]\r\n\0\r\n[2]\r\n", 12), 3},
         {"[1]\x1A\r\n[2]\r\n", 3},
         {"[99999999999]\r\n[1]\r\n", 2},
