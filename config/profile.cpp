@@ -23,12 +23,15 @@ std::string_view CutValue(std::string_view v, size_t limit) {
     return v.substr(0, i);
 }
 
-// A section name the file can hold as a header line the reader finds again.
+// A section name the file can hold as a header line the reader finds again (a
+// double-byte character cut off at the end would swallow the closing "]").
 bool IsWritableSection(std::string_view s) {
+    // Line breaks count wherever they stand, even after a lead byte.
+    if (s.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) return false;
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '\0' || c == '\r' || c == '\n' || c == ']') return false;
-        if (c >= 0x80) ++i;
+        if (c == ']') return false;
+        if (c >= 0x80 && ++i == s.size()) return false;
     }
     return true;
 }

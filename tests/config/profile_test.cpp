@@ -144,6 +144,8 @@ TEST(WriteProfileValue, RefusalsChangeNothing) {
     } refused[] = {
         {"", "k"}, {"s", ""}, {"  ", "k"},
         {"a]b", "k"}, {"a\r\nb", "k"}, {"s", "a=b"}, {"s", "k\r\n[t]"}, {"s", "[t]"},
+        {"\xD6\n[t", "k"},
+        {"\xD6\xD0\xD6", "k"},  // a cut-off double-byte character would swallow the "]"
     };
     for (size_t i = 0; i < std::size(refused); ++i) {
         EXPECT_FALSE(WriteProfileValue(path, refused[i].section, refused[i].key, "x")) << "case " << i;
