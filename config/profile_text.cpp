@@ -18,26 +18,22 @@ std::string_view DropBom(std::string_view first_line) {
     return first_line.substr(0, 3) == ini::kUtf8Bom ? first_line.substr(3) : first_line;
 }
 
-void ReadSectionNamesUnlocked(std::string_view path, std::vector<std::string>& names) {
-    if (!FileExists(path)) return;
-    TextFile file(path);
-    std::string joined;
-    bool first = true;
-    while (!AtFileEnd(file)) {
-        std::string line = ReadTextLine(file);
-        AddSectionName(first ? DropBom(line) : std::string_view(line), joined);
-        first = false;
-    }
-    names = SplitText(joined, "|");
-}
-
-// Every byte of the file, read with sharing open to all as the section lister reads.
+// Every byte of the file, read with sharing open to all as the line reader opens it.
 bool ReadShared(std::string_view path, std::string& bytes) {
     SharedFileReader reader(path);
     if (!reader.IsOpen()) return false;
     char buffer[65536];
     while (size_t got = reader.Read(buffer, sizeof buffer)) bytes.append(buffer, got);
     return true;
+}
+
+// The file is read once and its lines taken from memory: the same lines as
+// ReadTextLine gives, without a call per line.
+void ReadSectionNamesUnlocked(std::string_view path, std::vector<std::string>& names) {
+    if (!FileExists(path)) return;
+    std::string bytes;
+    ReadShared(path, bytes);
+    names = SectionNamesOfBytes(bytes);
 }
 
 // The number a section name stands for: plain decimal digits without a leading zero.

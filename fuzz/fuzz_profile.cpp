@@ -15,6 +15,8 @@
 #include "config/profile.h"
 #include "config/profile_text.h"
 #include "config/section_names.h"
+#include "text/files.h"
+#include "text/text.h"
 
 namespace {
 
@@ -90,11 +92,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string value = in.ConsumeRandomLengthString(64);
     const std::string file = in.ConsumeRemainingBytesAsString();
 
-    // The lister reads the file as the one-read form does.
+    // The lister gives what a line-by-line walk with ReadTextLine gives.
     Put(file);
     std::vector<std::string> names;
     pg::ReadSectionNames(Path(), names);
-    Check(names == pg::SectionNamesOfBytes(file));
+    {
+        pg::TextFile lines(Path());
+        std::string joined;
+        bool first = true;
+        while (!pg::AtFileEnd(lines)) {
+            std::string line = pg::ReadTextLine(lines);
+            if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+            pg::AddSectionName(line, joined);
+            first = false;
+        }
+        Check(names == pg::SplitText(joined, "|"));
+    }
     Check(pg::ReadProfileValue(Path(), section, key).size() <= 10239);
 
     // A written value reads back; only its own line changes (or one is added).
