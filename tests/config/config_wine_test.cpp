@@ -244,6 +244,70 @@ TEST(ConfigFile, WriteWaitsForAnotherReader) {
     EXPECT_EQ(FolderEntries(folder), std::vector<std::wstring>{L"进程守护.ini"});
 }
 
+// A file that another process holds open exclusively cannot be read: no routine may
+// then write it (it would write back what it could not see).
+TEST(ConfigFile, UnreadableFileIsNeverOverwritten) {
+    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\locked";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring file = folder + L"\\进程守护.ini";
+    const std::string before = "[1]\r\na=1\r\n[2]\r\nb=2\r\n";
+    ASSERT_TRUE(PutRaw(file, before));
+    const std::string path = WideToGbk(file);
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_TRUE(FileExists(WideToGbk(folder)));
+    EXPECT_FALSE(FileExists(WideToGbk(folder + L"\\missing.ini")));
+
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadWholeFile(path), "");
+    EXPECT_EQ(ReadProfileValue(path, "1", "a"), "");
+    EXPECT_FALSE(WriteProfileValue(path, "1", "a", "x"));
+    EXPECT_FALSE(WriteProfileValue(path, "3", "a", "x"));
+    DeleteProfileKey(path, "1", "a");
+    DeleteProfileSection(path, "2");
+    CloseHandle(held);
+    EXPECT_EQ(RawBytes(file), before);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::wstring>{L"进程守护.ini"});
+}
+
+// On files the system's own calls write, our writer leaves the same bytes as
+// WritePrivateProfileStringA does.
+TEST(ProfileCompatibility, WritesLikeWritePrivateProfileString) {
+    struct WriteCase {
+        std::string before;  // "<none>": no file
+        std::string section, key, value;
+    } cases[] = {
+        {"<none>", "发信参数", "服务器端口", "587"},
+        {"", "s", "k", "v"},
+        {"[s]\r\nk=old\r\nj=1\r\n", "s", "k", "new"},
+        {"[s]\r\nk=old\r\n", "s", "k", ""},
+        {"[s]\r\nk=1\r\n[t]\r\nk=2\r\n", "s", "n", "3"},
+        {"[s]\r\nk=1\r\n[t]\r\nk=2\r\n", "u", "k", "4"},
+        {"[1]\r\n窗口标题=记事本\r\n[3]\r\n窗口标题=\r\n", "2", "窗口标题", "写字板"},
+        {"[S]\r\nKey=1\r\n", "s", "key", "2"},
+    };
+    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\compat-write";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const bool acp936 = GetACP() == 936;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const WriteCase& c = cases[i];
+        bool ascii = true;
+        for (unsigned char ch : c.section + c.key + c.value + c.before) ascii = ascii && ch < 0x80;
+        if (!ascii && !acp936) continue;  // the A call takes GBK only under code page 936
+        const std::wstring ours = folder + L"\\ours" + std::to_wstring(i) + L".ini";
+        const std::wstring theirs = folder + L"\\sys" + std::to_wstring(i) + L".ini";
+        if (c.before != "<none>") {
+            ASSERT_TRUE(PutRaw(ours, c.before));
+            ASSERT_TRUE(PutRaw(theirs, c.before));
+        }
+        ASSERT_TRUE(WriteProfileValue(WideToGbk(ours), c.section, c.key, c.value)) << "case " << i;
+        const std::string sys_path = WideToGbk(theirs);
+        ASSERT_TRUE(WritePrivateProfileStringA(c.section.c_str(), c.key.c_str(), c.value.c_str(), sys_path.c_str()));
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, sys_path.c_str());  // flush the system's cache
+        EXPECT_EQ(Shown(RawBytes(ours)), Shown(RawBytes(theirs))) << "case " << i;
+    }
+}
+
 // Our reader against GetPrivateProfileStringA on the same files. `system` is what
 // Wine's call gives where it differs from ours (null: the same).
 struct CompatCase {
