@@ -1,9 +1,7 @@
 #include "inspect/window_queries.h"
 
-#include <chrono>
-#include <thread>
-
 #include "inspect/process_queries.h"
+#include "inspect/pumped_wait.h"
 #include "platform/core/encoding.h"
 
 namespace pg {
@@ -62,31 +60,20 @@ void HighlightWindow(WindowHandle window, int pen_width, std::uint32_t colour) {
 
 void PumpedWait(int ms) {
     if (ms <= 0) return;
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
     platform::MessageWaitTimer timer(static_cast<std::uint32_t>(ms));
-    // The timer decides; the clock only ends a wait whose timer is missing or lost,
-    // so it gets a margin while the timer is armed.
-    const auto give_up = until + std::chrono::milliseconds(timer.Armed() ? 50 : 0);
-    for (;;) {
-        const auto now = Clock::now();
-        if (now >= give_up) return;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(give_up - now).count();
-        switch (timer.Wait(static_cast<std::uint32_t>(left))) {
-        case platform::MessageWaitTimer::Result::Fired:
-            return;
-        case platform::MessageWaitTimer::Result::Message:
-            DispatchPendingMessages();
-            break;
-        case platform::MessageWaitTimer::Result::TimedOut:
-            break;
-        case platform::MessageWaitTimer::Result::Failed:
-            // No way to wait for messages: keep handling them, without spinning hot.
-            DispatchPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            break;
-        }
-    }
+    RunPumpedWait(
+        ms, timer.Armed(),
+        [&timer](std::uint32_t max_ms) {
+            using R = platform::MessageWaitTimer::Result;
+            switch (timer.Wait(max_ms)) {
+            case R::Fired: return WaitOutcome::TimerFired;
+            case R::Message: return WaitOutcome::MessageArrived;
+            case R::TimedOut: return WaitOutcome::TimedOut;
+            case R::Failed: break;
+            }
+            return WaitOutcome::Failed;
+        },
+        DispatchPendingMessages);
 }
 
 void DispatchPendingMessages() { platform::DispatchWaitingMessages(); }
