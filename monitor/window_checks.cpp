@@ -5,6 +5,10 @@
 
 namespace pg {
 
+namespace {
+constexpr std::uint32_t kDispatchEveryMs = 5;
+}  // namespace
+
 std::size_t ListTopLevelWindows(WindowList& list) {
     list.clear();
     platform::ForEachTopLevelWindow([&list](WindowHandle w) {
@@ -23,12 +27,16 @@ WindowHandle FindProcessWindow(ProcessId id, std::string_view title_fragment, bo
         time_limit_ms && *time_limit_ms >= 0 ? *time_limit_ms : kDefaultWindowSearchLimitMs;
     if (id == 0) id = platform::CurrentProcessId();
     WindowHandle result = 0;
+    std::uint32_t last_dispatch = start;
     // One enumeration gives the same z-order walk as FindWindowEx(.., after, ..) but
     // without fetching the whole window list again for every step.
     platform::ForEachTopLevelWindow([&](WindowHandle h) {
-        if (static_cast<std::uint32_t>(platform::TickCount() - start) >= limit) return false;
-        if (visible_only && !platform::WindowVisible(h)) return true;
-        if (platform::OwnerOf(h).process_id == id && platform::ParentOrOwner(h) == 0) {
+        const std::uint32_t now = platform::TickCount();
+        if (static_cast<std::uint32_t>(now - start) >= limit) return false;
+        // The owner first: under Wine every query on another process's window is a
+        // server round trip, and most windows fail this test before any other.
+        if (platform::OwnerOf(h).process_id == id && (!visible_only || platform::WindowVisible(h)) &&
+            platform::ParentOrOwner(h) == 0) {
             const std::string cls = WindowClassName(h);
             const std::string ttl = WindowTitle(h);
             if ((!match_class || FragmentFound(cls, class_fragment)) &&
@@ -37,7 +45,12 @@ WindowHandle FindProcessWindow(ProcessId id, std::string_view title_fragment, bo
                 return false;
             }
         }
-        DispatchPendingMessages();
+        // The calling thread's messages are handled a few times a second during a
+        // long walk, not after every window: each look at the queue costs a round trip.
+        if (static_cast<std::uint32_t>(now - last_dispatch) >= kDispatchEveryMs) {
+            DispatchPendingMessages();
+            last_dispatch = now;
+        }
         return true;
     });
     return result;

@@ -66,10 +66,16 @@ bool WindowExists(WindowHandle window) { return window != 0 && IsWindow(H(window
 bool WindowVisible(WindowHandle window) { return IsWindowVisible(H(window)) != FALSE; }
 
 std::wstring WindowText(WindowHandle window) {
-    int n = GetWindowTextLengthW(H(window));
+    // One call for any usual title; the length is asked for only when the text may
+    // not have fitted (each call on another process's window is a round trip).
+    wchar_t small[512];
+    int got = GetWindowTextW(H(window), small, 512);
+    if (got <= 0) return {};
+    if (got < 511) return std::wstring(small, static_cast<std::size_t>(got));
+    const int n = GetWindowTextLengthW(H(window));
     if (n <= 0) return {};
     std::wstring buf(static_cast<std::size_t>(n) + 1, L'\0');
-    int got = GetWindowTextW(H(window), buf.data(), n + 1);
+    got = GetWindowTextW(H(window), buf.data(), n + 1);
     if (got <= 0) return {};
     buf.resize(static_cast<std::size_t>(got));
     return buf;
