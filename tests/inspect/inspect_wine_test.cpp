@@ -29,12 +29,6 @@ std::wstring ModulePath() {
     return path;
 }
 
-std::wstring ClassOf(HWND h) {
-    wchar_t name[258] = {};
-    GetClassNameW(h, name, 257);
-    return name;
-}
-
 HWND ChildOfClass(HWND parent, const std::wstring& cls) {
     return FindWindowExW(parent, nullptr, cls.c_str(), nullptr);
 }
@@ -241,6 +235,34 @@ TEST_F(Inspect, NamesOutsideTheAnsiCodePageComeOutInGbk) {
     EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const ProcessEntry& e) {
         return e.id == copy.pid() && e.exe_name == "守护测试.exe";
     }));
+}
+
+TEST_F(Inspect, ImageNamesUpTo259CharactersConvert) {
+    // The image name in device form is the device of Z: plus the path after "Z:".
+    wchar_t device[MAX_PATH] = {};
+    ASSERT_GT(QueryDosDeviceW(L"Z:", device, MAX_PATH), 0u);
+    const std::size_t device_len = wcslen(device);
+    const std::wstring scratch = fixture::WindowsPathFromEnv("PG_TEST_TMP");
+    struct Case {
+        std::size_t image_len;
+        bool converts;
+    } cases[] = {{259, true}, {260, false}, {261, false}};
+    for (const Case& c : cases) {
+        // scratch\<n>\<padding>\f.exe, padded so that the device form has image_len characters.
+        const std::wstring dir = scratch + L"\\" + std::to_wstring(c.image_len);
+        const std::wstring tail = L"\\f.exe";
+        const std::size_t drive_len = c.image_len - device_len + 2;
+        ASSERT_GT(drive_len, dir.size() + 1 + tail.size());
+        const std::wstring padded = dir + L"\\" + std::wstring(drive_len - dir.size() - 1 - tail.size(), L'p');
+        const std::wstring exe = padded + tail;
+        ASSERT_EQ(exe.size(), drive_len);
+        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(padded.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(fixture::FixturePath().c_str(), exe.c_str(), FALSE));
+        Fixture f;
+        ASSERT_TRUE(f.Start({L"--window", L"PgLongPath", L"long"}, 20000, exe)) << f.Failure();
+        EXPECT_EQ(ProcessPathById(f.pid()), c.converts ? WideToGbk(exe) : "") << c.image_len;
+    }
 }
 
 TEST_F(Inspect, WideToCodePageStopsAtTheFirstNul) {
@@ -563,6 +585,11 @@ TEST_F(Inspect, FixtureHangsAndExitsOnRequest) {
     DWORD code = 0;
     ASSERT_TRUE(f.WaitExit(10000, &code));
     EXPECT_EQ(code, 7u);
+}
+
+// Outside the Inspect suite, so that the death test's child starts no fixtures of its own.
+TEST(TerminateProcessById, ZeroEndsTheCallingProcess) {
+    EXPECT_EXIT(TerminateProcessById(0), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
