@@ -58,6 +58,8 @@ TEST(ReadProfileValue, ReadsTheWayTheProfileCallsDo) {
         {"\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", "v"},        // UTF-8 byte order mark
         {"[s]\r\nk=\xD6", "s", "k", "\xD6"},                  // cut-off double-byte character
         {"[s]\r\nk=" + x10240 + "\r\n", "s", "k", std::string(10239, 'x')},
+        {"[s]\r\nk=" + std::string(1 << 20, 'y') + "\r\nj=v\r\n", "s", "k", std::string(10239, 'y')},
+        {"[s]\r\nk=" + std::string(1 << 20, 'y') + "\r\nj=v\r\n", "s", "j", "v"},
         {"[s]\r\nk=" + zhong6000 + "\r\n", "s", "k", zhong6000.substr(0, 10238)},  // no half character
         {"[s]\r\nk=v\r\n", " \ts", "\x01k", "v"},             // leading control bytes of arguments
         {"[s]\r\nk=v\r\n", "s ", "k ", "v"},

@@ -138,6 +138,7 @@ TEST(DeleteProfileKey, CutsExactlyTheKeyLine) {
         // Bytes after a NUL stay.
         {Bytes("[1]\r\na=1\r\n\0junk\r\n[2]\r\nb=2\r\n", 25), "1", "a", Bytes("[1]\r\n\0junk\r\n[2]\r\nb=2\r\n", 20)},
         {"\xEF\xBB\xBF[1]\r\na=1\r\n", "1", "a", "\xEF\xBB\xBF[1]\r\n"},
+        {"[1]\r\nx=" + std::string(1 << 20, 'y') + "\r\na=1\r\n", "1", "a", "[1]\r\nx=" + std::string(1 << 20, 'y') + "\r\n"},
         {"[1]\r\n窗口标题=记事本\r\n窗口类名=Notepad\r\n", "1", "窗口标题", "[1]\r\n窗口类名=Notepad\r\n"},
     };
     TempDir dir;
@@ -170,6 +171,8 @@ TEST(DeleteProfileSection, CutsOnlyThatSection) {
         {"[1]\r\n [2]\r\nb=2\r\n", "2", "", "[1]\r\n [2]\r\nb=2\r\n"},
         {Bytes("[1]\r\na=\0\r\n[2]\r\n\0b\r\n", 18), "1", "", Bytes("[2]\r\n\0b\r\n", 8)},
         {"[1]\r\na=\xC4\x5B\r\n[2]\r\n", "1", "", "[2]\r\n"},
+        {"[1]\r\na=" + std::string(1 << 20, '[') + "\r\n[2]\r\n", "1", "", "[2]\r\n"},
+        {"[1]\r\n[2]\r\na=1\x1A\r\n[3]\r\n", "2", "", "[1]\r\n[3]\r\n"},
         {"\xEF\xBB\xBF[1]\r\na=1\r\n[2]\r\n", "1", "", "\xEF\xBB\xBF[2]\r\n"},
         {"[1]x]\r\na=1\r\n[2]\r\n", "1", "", "[2]\r\n"},
         {"[发信参数]\r\n用户名=x\r\n[1]\r\n", "发信参数", "", "[1]\r\n"},

@@ -54,8 +54,11 @@ inline bool Exists(const std::string& path) { return std::filesystem::exists(pat
 
 inline void MakeReadOnly(const std::string& path) { ::chmod(path.c_str(), 0444); }
 
-// Printable form of bytes for failure messages.
+// Printable form of bytes for failure messages; long texts show their length and both ends.
 inline std::string Shown(const std::string& bytes) {
+    if (bytes.size() > 200)
+        return Shown(bytes.substr(0, 80)) + "...(" + std::to_string(bytes.size()) + " bytes)..." +
+               Shown(bytes.substr(bytes.size() - 80));
     std::string out;
     static const char hex[] = "0123456789ABCDEF";
     for (unsigned char c : bytes) {
