@@ -85,6 +85,13 @@ std::string Shown(const std::string& bytes) {
     return out;
 }
 
+::testing::AssertionResult SameBytes(const char* actual_expr, const char* expected_expr, const std::string& actual,
+                                     const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual_expr << " is \"" << Shown(actual) << "\"\n"
+                                         << expected_expr << " is \"" << Shown(expected) << "\"";
+}
+
 TEST(ConfigFile, LandsInTheDocumentsFolderWithGbkBytes) {
     wchar_t docs[MAX_PATH] = {};
     ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, docs, CSIDL_PERSONAL, FALSE));
@@ -97,16 +104,16 @@ TEST(ConfigFile, LandsInTheDocumentsFolderWithGbkBytes) {
     ASSERT_TRUE(WriteProfileValue(ConfigPath(), "发信参数", "用户名", "张三"));
     ASSERT_TRUE(WriteProfileValue(ConfigPath(), "1", "窗口标题", "记事本"));
     const std::wstring linux_file = FromLinux(Env("PG_TEST_DOCS")) + L"\\进程守护.ini";
-    EXPECT_EQ(Shown(RawBytes(linux_file)),
-              Shown("[\xB7\xA2\xD0\xC5\xB2\xCE\xCA\xFD]\r\n\xD3\xC3\xBB\xA7\xC3\xFB=\xD5\xC5\xC8\xFD\r\n"
-                    "[1]\r\n\xB4\xB0\xBF\xDA\xB1\xEA\xCC\xE2=\xBC\xC7\xCA\xC2\xB1\xBE\r\n"));
+    EXPECT_PRED_FORMAT2(SameBytes, RawBytes(linux_file),
+                        std::string("[\xB7\xA2\xD0\xC5\xB2\xCE\xCA\xFD]\r\n\xD3\xC3\xBB\xA7\xC3\xFB=\xD5\xC5\xC8\xFD\r\n"
+                                    "[1]\r\n\xB4\xB0\xBF\xDA\xB1\xEA\xCC\xE2=\xBC\xC7\xCA\xC2\xB1\xBE\r\n"));
     EXPECT_EQ(ReadProfileValue(ConfigPath(), "发信参数", "用户名"), "张三");
     EXPECT_TRUE(SectionExists("1"));
     EXPECT_EQ(NextFreeProgramNumber(), 2);
     DeleteProfileKey(ConfigPath(), "1", "窗口标题");
     DeleteProfileSection(ConfigPath(), "1");
-    EXPECT_EQ(Shown(RawBytes(linux_file)),
-              Shown("[\xB7\xA2\xD0\xC5\xB2\xCE\xCA\xFD]\r\n\xD3\xC3\xBB\xA7\xC3\xFB=\xD5\xC5\xC8\xFD\r\n"));
+    EXPECT_PRED_FORMAT2(SameBytes, RawBytes(linux_file),
+                        std::string("[\xB7\xA2\xD0\xC5\xB2\xCE\xCA\xFD]\r\n\xD3\xC3\xBB\xA7\xC3\xFB=\xD5\xC5\xC8\xFD\r\n"));
     EXPECT_EQ(FolderEntries(FromLinux(Env("PG_TEST_DOCS"))), std::vector<std::wstring>{L"进程守护.ini"});
     SetConfigPath("");
 }
@@ -304,7 +311,7 @@ TEST(ProfileCompatibility, WritesLikeWritePrivateProfileString) {
         const std::string sys_path = WideToGbk(theirs);
         ASSERT_TRUE(WritePrivateProfileStringA(c.section.c_str(), c.key.c_str(), c.value.c_str(), sys_path.c_str()));
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, sys_path.c_str());  // flush the system's cache
-        EXPECT_EQ(Shown(RawBytes(ours)), Shown(RawBytes(theirs))) << "case " << i;
+        EXPECT_PRED_FORMAT2(SameBytes, RawBytes(ours), RawBytes(theirs)) << "case " << i;
     }
 }
 
@@ -371,8 +378,9 @@ TEST(ProfileCompatibility, ReadsLikeGetPrivateProfileString) {
         GetPrivateProfileStringA(c.section.c_str(), c.key.c_str(), "", buf.data(), 10240, path.c_str());
         const std::string system(buf.data());
         const std::string ours = ReadProfileValue(path, c.section, c.key);
-        EXPECT_EQ(Shown(ours), Shown(c.ours)) << "case " << i << ": " << Shown(c.file);
-        EXPECT_EQ(Shown(system), Shown(c.system ? std::string(c.system) : c.ours)) << "case " << i << ": " << Shown(c.file);
+        EXPECT_PRED_FORMAT2(SameBytes, ours, c.ours) << "case " << i << ": " << Shown(c.file);
+        EXPECT_PRED_FORMAT2(SameBytes, system, c.system ? std::string(c.system) : c.ours)
+            << "case " << i << ": " << Shown(c.file);
     }
 }
 

@@ -119,7 +119,7 @@ TEST(WriteProfileValue, ChangesOnlyWhatItMust) {
         const std::string path = dir.File("w" + std::to_string(i) + ".ini");
         if (c.exists) PutFile(path, c.before);
         EXPECT_TRUE(WriteProfileValue(path, c.section, c.key, c.value)) << "case " << i;
-        EXPECT_EQ(Shown(GetFile(path)), Shown(c.after)) << "case " << i;
+        EXPECT_PRED_FORMAT2(test::SameBytes, GetFile(path), c.after) << "case " << i;
     }
     EXPECT_EQ(dir.Entries().size(), std::size(cases));  // no temporary file left
 }

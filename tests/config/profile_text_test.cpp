@@ -147,7 +147,7 @@ TEST(DeleteProfileKey, CutsExactlyTheKeyLine) {
         const std::string path = dir.File("k" + std::to_string(i) + ".ini");
         PutFile(path, c.before);
         DeleteProfileKey(path, c.section, c.key);
-        EXPECT_EQ(Shown(GetFile(path)), Shown(c.after)) << "case " << i;
+        EXPECT_PRED_FORMAT2(test::SameBytes, GetFile(path), c.after) << "case " << i;
     }
     DeleteProfileKey(dir.File("missing.ini"), "1", "a");
     EXPECT_FALSE(test::Exists(dir.File("missing.ini")));
@@ -183,7 +183,7 @@ TEST(DeleteProfileSection, CutsOnlyThatSection) {
         const std::string path = dir.File("s" + std::to_string(i) + ".ini");
         PutFile(path, c.before);
         DeleteProfileSection(path, c.section);
-        EXPECT_EQ(Shown(GetFile(path)), Shown(c.after)) << "case " << i;
+        EXPECT_PRED_FORMAT2(test::SameBytes, GetFile(path), c.after) << "case " << i;
     }
     DeleteProfileSection(dir.File("missing.ini"), "1");
     EXPECT_FALSE(test::Exists(dir.File("missing.ini")));
@@ -212,7 +212,7 @@ TEST(ProfileText, RemovingAProgramLeavesTheOthersByteForByte) {
     PutFile(path, head + "[2]\r\n窗口标题=[3]\r\n窗口类名=a[b\r\n文件名称=x.exe\r\n运行目录=C:\\\r\n" + tail);
     for (const char* key : {"窗口标题", "窗口类名", "文件名称", "运行目录"}) DeleteProfileKey(path, "2", key);
     DeleteProfileSection(path, "2");
-    EXPECT_EQ(Shown(GetFile(path)), Shown(head + tail));
+    EXPECT_PRED_FORMAT2(test::SameBytes, GetFile(path), head + tail);
 }
 
 }  // namespace

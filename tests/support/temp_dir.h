@@ -1,6 +1,7 @@
 // A fresh folder per test (native tree), removed with everything in it at the end.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -71,6 +72,14 @@ inline std::string Shown(const std::string& bytes) {
         }
     }
     return out;
+}
+
+// Byte-exact comparison whose failure message shows both texts printably.
+inline ::testing::AssertionResult SameBytes(const char* actual_expr, const char* expected_expr,
+                                            const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual_expr << " is \"" << Shown(actual) << "\"\n"
+                                         << expected_expr << " is \"" << Shown(expected) << "\"";
 }
 
 }  // namespace pg::test
