@@ -130,4 +130,25 @@ std::string_view NormalizeName(std::string_view name) {
     return name;
 }
 
+bool IsWritableSection(std::string_view s) {
+    // Line breaks count wherever they stand, even after a lead byte.
+    if (s.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == ']') return false;
+        if (c >= 0x80 && ++i == s.size()) return false;
+    }
+    return true;
+}
+
+bool IsWritableKey(std::string_view k) {
+    if (k.empty() || k.front() == '[') return false;
+    return k.find_first_of(std::string_view("\0\r\n=", 4)) == std::string_view::npos;
+}
+
+void CompleteLastLine(std::string& text) {
+    if (text.size() <= TextStart(text) || text.back() == '\n') return;
+    text += text.back() == '\r' ? "\n" : "\r\n";
+}
+
 }  // namespace pg::ini

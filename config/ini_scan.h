@@ -56,4 +56,16 @@ std::string_view SkipLeadingControls(std::string_view s);
 // Argument names: leading control bytes and blanks (0x01..0x20) and trailing blanks dropped.
 std::string_view NormalizeName(std::string_view name);
 
+// A section name (trimmed, not empty) that a header line can hold so that it reads
+// back: no line break, no "]", no double-byte character cut off at the end (it would
+// swallow the closing "]").
+bool IsWritableSection(std::string_view section);
+// A key (trimmed, not empty) that reads back as itself: no line break, no "=", not
+// beginning with "[".
+bool IsWritableKey(std::string_view key);
+
+// Gives the text a complete line end before lines are appended (a final bare CR
+// gets its LF). An empty text, or one holding only the byte order mark, stays.
+void CompleteLastLine(std::string& text);
+
 }  // namespace pg::ini

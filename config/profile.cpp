@@ -23,37 +23,11 @@ std::string_view CutValue(std::string_view v, size_t limit) {
     return v.substr(0, i);
 }
 
-// A section name the file can hold as a header line the reader finds again (a
-// double-byte character cut off at the end would swallow the closing "]").
-bool IsWritableSection(std::string_view s) {
-    // Line breaks count wherever they stand, even after a lead byte.
-    if (s.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == ']') return false;
-        if (c >= 0x80 && ++i == s.size()) return false;
-    }
-    return true;
-}
-
-// A key that reads back as itself: no line break, no "=", not taken for a header.
-bool IsWritableKey(std::string_view k) {
-    if (k.front() == '[') return false;
-    return k.find_first_of(std::string_view("\0\r\n=", 4)) == std::string_view::npos;
-}
-
 // A value is one line: anything from a line break on would become lines (even
 // sections) of its own, so it is cut there.
 std::string_view OneLine(std::string_view v) {
     size_t stop = v.find_first_of(std::string_view("\0\r\n", 3));
     return stop == std::string_view::npos ? v : v.substr(0, stop);
-}
-
-// Makes sure the text ends with a complete line end before lines are appended.
-void EndLine(std::string& text) {
-    if (text.size() <= ini::TextStart(text)) return;
-    if (text.back() == '\n') return;
-    text += text.back() == '\r' ? "\n" : "\r\n";
 }
 
 }  // namespace
@@ -83,7 +57,7 @@ bool WriteProfileValue(std::string_view file, std::string_view section, std::str
     section = ini::NormalizeName(section);
     key = ini::NormalizeName(key);
     if (file.empty() || section.empty() || key.empty()) return false;
-    if (!IsWritableSection(section) || !IsWritableKey(key)) return false;
+    if (!ini::IsWritableSection(section) || !ini::IsWritableKey(key)) return false;
     value = OneLine(value);
 
     std::lock_guard<std::mutex> hold(ProfileFileLock());
@@ -104,12 +78,12 @@ bool WriteProfileValue(std::string_view file, std::string_view section, std::str
     } else if (loc.section_found) {
         text.reserve(bytes.size() + key.size() + value.size() + 3);
         text.append(bytes, 0, loc.insert_at);
-        EndLine(text);
+        ini::CompleteLastLine(text);
         text.append(key).append("=").append(value).append("\r\n");
         text.append(bytes, loc.insert_at, std::string::npos);
     } else {
         text = bytes;
-        EndLine(text);
+        ini::CompleteLastLine(text);
         text.append("[").append(section).append("]\r\n");
         text.append(key).append("=").append(value).append("\r\n");
     }

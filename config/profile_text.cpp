@@ -137,9 +137,9 @@ void DeleteProfileKey(std::string_view path, std::string_view section, std::stri
         text.append(bytes, loc.key_line.next, std::string::npos);
     } else if (!loc.section_found) {
         // As the marker write would have left it: the section's header, now empty, at the end.
-        if (section.find_first_of(std::string_view("\0\r\n]", 4)) != std::string_view::npos) return;
+        if (!ini::IsWritableSection(section) || !ini::IsWritableKey(key)) return;
         text = bytes;
-        if (text.size() > ini::TextStart(text) && text.back() != '\n') text += text.back() == '\r' ? "\n" : "\r\n";
+        ini::CompleteLastLine(text);
         text.append("[").append(section).append("]\r\n");
     } else {
         return;
