@@ -31,6 +31,7 @@ struct ControlInfo {
     // List view: the row last found by identity, tried first next time.
     RowId found_id = 0;
     int found_row = -1;
+    bool paint_deferred = false;  // list view: redraw off until the catch-up timer
 };
 
 struct MenuItemState {

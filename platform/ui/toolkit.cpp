@@ -45,6 +45,33 @@ void OnUi(const std::function<void()>& fn) {
     if (target) SendMessageW(target, kInvokeMessage, 0, reinterpret_cast<LPARAM>(&fn));
 }
 
+bool OnUiThread() { return GetCurrentThreadId() == g_ui_thread; }
+
+ControlInfo* Live(Control c);
+
+constexpr UINT kListCatchUpMs = 40;
+
+void CALLBACK ResumeListPaint(HWND invoke, UINT, UINT_PTR id, DWORD) {
+    KillTimer(invoke, id);
+    ControlInfo* info = Live(Control{reinterpret_cast<void*>(id)});
+    if (!info || !info->paint_deferred) return;
+    info->paint_deferred = false;
+    SendMessageW(info->hwnd, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(info->hwnd, nullptr, TRUE);
+}
+
+// A worker that fills a list one cell at a time would have it repainted after
+// every cell (thousands of paints for a long list): its changes are shown in
+// batches instead, at most one repaint per catch-up period.
+void DeferListPaint(ControlInfo* info, bool from_worker) {
+    if (!from_worker || info->paint_deferred) return;
+    HWND invoke = g_invoke.load();
+    if (!invoke) return;
+    info->paint_deferred = true;
+    SendMessageW(info->hwnd, WM_SETREDRAW, FALSE, 0);
+    SetTimer(invoke, reinterpret_cast<UINT_PTR>(info), kListCatchUpMs, ResumeListPaint);
+}
+
 ControlInfo* Live(Control c) {
     auto* info = static_cast<ControlInfo*>(c.handle);
     return info && g_live.count(info) ? info : nullptr;
@@ -235,14 +262,16 @@ LRESULT CALLBACK InvokeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // Makes a combo box's selection field as high as its layout says (its list drops
 // below that).
 void FitComboHeight(HWND combo, int height) {
-    for (int i = 0; i < 3; ++i) {
+    // Wine reports the field's height 2 more than the value it was set to: steer by
+    // the measured outer height instead of the reported one.
+    int value = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int i = 0; i < 4; ++i) {
         RECT rc;
         GetWindowRect(combo, &rc);
         int diff = height - (rc.bottom - rc.top);
-        if (diff == 0) return;
-        auto item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-        if (item + diff <= 0) return;
-        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + diff);
+        if (diff == 0 || value + diff <= 0) return;
+        value += diff;
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), value);
     }
 }
 
@@ -328,6 +357,9 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
     case Kind::ListView: {
         SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                      LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+        SendMessageW(h, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));
+        SendMessageW(h, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
+        SendMessageW(h, LVM_SETTEXTBKCOLOR, 0, RGB(255, 255, 255));
         int index = 0;
         for (const Column& col : l.columns) {
             std::wstring header = GbkToWide(col.header);
@@ -613,9 +645,11 @@ int ListRowCount(Control list) {
 int ListAppendRow(Control list, RowId* id) {
     int index = -1;
     if (id) *id = 0;
+    bool from_worker = !OnUiThread();
     OnUi([&] {
         ControlInfo* info = Live(list);
         if (!info || info->kind != Kind::ListView) return;
+        DeferListPaint(info, from_worker);
         wchar_t empty[] = L"";
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -627,6 +661,27 @@ int ListAppendRow(Control list, RowId* id) {
             info->found_id = item.lParam;
             info->found_row = index;
             if (id) *id = item.lParam;
+        }
+    });
+    return index;
+}
+
+int ListAppendRowWith(Control list, std::span<const std::string> cells, RowId* id) {
+    std::vector<std::wstring> wide;
+    for (const std::string& cell : cells) wide.push_back(GbkToWide(cell));
+    int index = -1;
+    if (id) *id = 0;
+    bool from_worker = !OnUiThread();
+    OnUi([&] {
+        ControlInfo* info = Live(list);
+        if (!info || info->kind != Kind::ListView) return;
+        DeferListPaint(info, from_worker);
+        index = ListAppendRow(list, id);
+        for (size_t column = 0; index >= 0 && column < wide.size(); ++column) {
+            LVITEMW item{};
+            item.iSubItem = static_cast<int>(column);
+            item.pszText = wide[column].data();
+            SendMessageW(info->hwnd, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
         }
     });
     return index;
@@ -657,10 +712,12 @@ std::string ListCell(Control list, int row, int column) {
 
 void ListSetCell(Control list, int row, int column, std::string_view text) {
     std::wstring wide = GbkToWide(text);
+    bool from_worker = !OnUiThread();
     OnUi([&] {
         ControlInfo* info = Live(list);
         if (!info || info->kind != Kind::ListView || row < 0 || column < 0) return;
         if (row >= SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0)) return;
+        DeferListPaint(info, from_worker);
         LVITEMW item{};
         item.iSubItem = column;
         item.pszText = wide.data();
@@ -669,9 +726,12 @@ void ListSetCell(Control list, int row, int column, std::string_view text) {
 }
 
 void ListDeleteRow(Control list, int row) {
+    bool from_worker = !OnUiThread();
     OnUi([&] {
         ControlInfo* info = Live(list);
-        if (info && info->kind == Kind::ListView && row >= 0) SendMessageW(info->hwnd, LVM_DELETEITEM, row, 0);
+        if (!info || info->kind != Kind::ListView || row < 0) return;
+        DeferListPaint(info, from_worker);
+        SendMessageW(info->hwnd, LVM_DELETEITEM, row, 0);
     });
 }
 
@@ -735,9 +795,12 @@ std::string ListCellById(Control list, RowId id, int column) {
 }
 
 void ListSetCellById(Control list, RowId id, int column, std::string_view text) {
+    bool from_worker = !OnUiThread();
     OnUi([&] {
         int row = FindRowOnUi(Live(list), id);
-        if (row >= 0) ListSetCell(list, row, column, text);
+        if (row < 0) return;
+        DeferListPaint(Live(list), from_worker);
+        ListSetCell(list, row, column, text);
     });
 }
 

@@ -51,6 +51,8 @@ void SetText(Control c, std::string_view text);
 int ListRowCount(Control list);
 // `id`, when given, receives the new row's identity.
 int ListAppendRow(Control list, RowId* id = nullptr);
+// Appends a row with its cells (column 0 first) in one step: nobody sees it half filled.
+int ListAppendRowWith(Control list, std::span<const std::string> cells, RowId* id = nullptr);
 std::string ListCell(Control list, int row, int column);
 void ListSetCell(Control list, int row, int column, std::string_view text);
 void ListDeleteRow(Control list, int row);
