@@ -7,12 +7,11 @@
 namespace pg {
 
 int RunStartup() {
-    if (!ui::Initialize()) return 0;
+    if (!ui::Initialize()) return 0;  // no window can be made
     ProcessListCache().clear();
     ui::SetExitRoutine(ReleaseSharedState);
     ui::CreateFromLayout(MainWindowLayout(), MainWindowEvents());
-    ui::RunMessageLoop();  // runs the exit routine at its end
-    return 0;
+    ui::RunMessageLoop();  // runs the exit routine and ends the process with exit code 0
 }
 
 }  // namespace pg

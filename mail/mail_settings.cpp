@@ -45,7 +45,7 @@ std::string PasswordToStored(std::string_view password) {
     // Nothing to hide in an empty field; the empty value stays readable as such.
     if (password.empty()) return {};
     auto blob = ProtectForUser(password);
-    if (!blob) return {};  // never fall back to the clear text
+    if (!blob) return {};  // never the clear text
     std::string stored = kProtectedPasswordMarker;
     for (unsigned char b : *blob) {
         stored += kHex[b >> 4];
@@ -85,7 +85,13 @@ void ApplyMailPreset() {
 void SaveMailSettings() {
     for (const MailField& f : kFields) {
         std::string text = ui::GetText(Field(f));
-        WriteProfileValue(ConfigPath(), kSection, f.key, IsPassword(f) ? PasswordToStored(text) : text);
+        if (IsPassword(f)) {
+            std::string stored = PasswordToStored(text);
+            // Refused protection: the file keeps what it had rather than the clear text.
+            if (stored.empty() && !text.empty()) continue;
+            text = stored;
+        }
+        WriteProfileValue(ConfigPath(), kSection, f.key, text);
     }
 }
 

@@ -18,6 +18,7 @@ void SaveMailSettings();
 // so the file never holds it in clear. An earlier version stored it plain; such
 // a value is taken as it is.
 inline constexpr char kProtectedPasswordMarker[] = "DPAPI:";
+// Empty for an empty password, and when the system refuses to protect it.
 std::string PasswordToStored(std::string_view password);
 std::string PasswordFromStored(std::string_view stored);
 

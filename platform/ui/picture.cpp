@@ -90,9 +90,10 @@ HBITMAP MakeScaledBitmap(std::string_view data, int width, int height) {
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* c = reinterpret_cast<ControlInfo*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        PAINTSTRUCT ps{};
+        HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wp);
         RECT rc;
         GetClientRect(hwnd, &rc);
         FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
@@ -106,7 +107,7 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             SelectObject(mem, old);
             DeleteDC(mem);
         }
-        EndPaint(hwnd, &ps);
+        if (msg == WM_PAINT) EndPaint(hwnd, &ps);
         return 0;
     }
     case WM_ERASEBKGND:

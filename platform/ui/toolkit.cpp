@@ -594,6 +594,25 @@ void RunMessageLoop() {
     HWND invoke = g_invoke.exchange(nullptr);
     if (invoke) DestroyWindow(invoke);
     if (g_exit_routine) g_exit_routine();
+    ExitProcess(0);
+}
+
+bool PumpMessagesUntil(bool (*done)(void*), void* context, unsigned milliseconds) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (done(context)) return true;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= milliseconds) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(milliseconds - elapsed, 10), QS_ALLINPUT);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(m.wParam));
+                return done(context);
+            }
+            Pump(m);
+        }
+    }
 }
 
 Control Find(std::string_view window, std::string_view control) {

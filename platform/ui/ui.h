@@ -36,8 +36,13 @@ bool CreateFromLayout(const WindowLayout& layout, std::span<const EventBinding> 
 // while it is open; returns when it has been closed.
 void RunModal(const WindowLayout& layout, std::span<const EventBinding> events);
 void CloseWindow(std::string_view window);
-// Runs the message loop until the last window is gone, then the exit routine.
-void RunMessageLoop();
+// Runs the message loop until the last window is gone, then the exit routine, then
+// ends the process with exit code 0 (worker threads end with it, before any static
+// object they might still use is destroyed).
+[[noreturn]] void RunMessageLoop();
+// The message loop of the calling thread until `done` holds or `milliseconds` pass;
+// true when `done` held. For tests and nested waits.
+bool PumpMessagesUntil(bool (*done)(void*), void* context, unsigned milliseconds);
 
 Control Find(std::string_view window, std::string_view control);
 
