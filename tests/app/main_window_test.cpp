@@ -307,5 +307,19 @@ TEST_F(MainWindowTest, RemovalCutsTheProgramOutOfTheFile) {
     EXPECT_FALSE(FileExists(ConfigFile()));
 }
 
+TEST_F(MainWindowTest, ClosingWhileTheListLoadsEndsTheProcessAndKeepsTheFile) {
+    constexpr int kPrograms = 5000;
+    std::string ini = Ini({"[发信参数]", "SMTP服务器=smtp.qq.com"});
+    for (int i = 1; i <= kPrograms; ++i)
+        ini += Ini({"[" + std::to_string(i) + "]", "窗口标题=标题", "窗口类名=类", "文件名称=p.exe", "运行目录=C:\\P\\"});
+    StartWith(&ini);
+    ASSERT_LT(ListCount(c.list), kPrograms) << "still loading";
+    ASSERT_TRUE(guardian.Close());
+    DWORD code = 1;
+    GetExitCodeProcess(guardian.process(), &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(ReadBytes(ConfigFile()), ini);
+}
+
 }  // namespace
 }  // namespace pg::test
