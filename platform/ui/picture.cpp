@@ -55,6 +55,17 @@ std::vector<BYTE> Decode(std::string_view data, UINT& width, UINT& height) {
 
 HBITMAP MakeScaledBitmap(std::string_view data, int width, int height) {
     if (data.empty() || width <= 0 || height <= 0) return nullptr;
+    // A cursor file is an icon file whose entries hold the hot spot where an icon's
+    // hold planes and depth: shown as a picture, it is decoded as an icon.
+    std::string icon;
+    if (data.size() >= 6 && data.substr(0, 4) == std::string_view("\0\0\2\0", 4)) {
+        icon.assign(data);
+        icon[2] = 1;
+        size_t count = static_cast<unsigned char>(icon[4]) | static_cast<unsigned char>(icon[5]) << 8;
+        for (size_t i = 0; i < count && 6 + 16 * i + 8 <= icon.size(); ++i)
+            for (size_t k = 4; k < 8; ++k) icon[6 + 16 * i + k] = 0;
+        data = icon;
+    }
     UINT sw = 0, sh = 0;
     std::vector<BYTE> src = Decode(data, sw, sh);
     if (src.empty()) return nullptr;

@@ -228,6 +228,55 @@ TEST_F(ToolkitTest, PictureIsScaledIntoTheBoxWithItsTransparency) {
     EXPECT_EQ(dark_pixels(&corner), 0) << "undecodable data: no picture, no crash";
 }
 
+// A 32 x 32 cursor file, 32 bits with alpha: a black ring on transparency, hot spot 0, 0.
+std::string RingCursor() {
+    std::string pixels, mask(32 * 4, '\0');
+    for (int y = 31; y >= 0; --y)  // bottom-up rows
+        for (int x = 0; x < 32; ++x) {
+            int dx = x - 16, dy = y - 16, d2 = dx * dx + dy * dy;
+            bool ring = d2 >= 100 && d2 <= 196;
+            pixels += std::string(3, '\0') + (ring ? '\xFF' : '\0');
+        }
+    auto u16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; };
+    auto u32 = [&](int v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+    std::string dib = u32(40) + u32(32) + u32(64) + u16(1) + u16(32) + u32(0) + u32(0) + u32(0) + u32(0) + u32(0) +
+                      u32(0) + pixels + mask;
+    return u16(0) + u16(2) + u16(1) + std::string{32, 32, 0, 0} + u16(0) + u16(0) + u32(static_cast<int>(dib.size())) +
+           u32(22) + dib;
+}
+
+TEST_F(ToolkitTest, CursorDataServesAsPictureAndPointer) {
+    HWND box = ChildAt(Top(), L"PgPicture", 320, 10);
+    ASSERT_NE(box, nullptr);
+    const std::string cursor = RingCursor();
+    SetPicture(C("图片"), cursor);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+    int dark = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) dark += GetRValue(GetPixel(mem, x, y)) < 100;
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    EXPECT_GT(dark, 20) << "the ring shows";
+
+    SetPointer(C("图片"), cursor);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    SendMessageW(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(GetCursor(), arrow);
+    EXPECT_NE(GetCursor(), nullptr);
+    SetPointer(C("图片"), "");
+    SetCursor(arrow);
+    SendMessageW(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), arrow) << "the default pointer again";
+    SetPicture(C("图片"), "");
+}
+
 constexpr ControlLayout kDialogControls[] = {
     {.kind = Kind::Timer, .name = "时钟1", .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0, .period = 1},
 };
