@@ -88,7 +88,9 @@ bool Measure(const std::wstring& exe, const wchar_t* cls, int rows, Run& run) {
     if (!StartAndWaitShown(exe, cls, process, pid, window, start, shown)) return false;
     run.shown_ms = (shown - start) * 1000;
     run.created_to_shown_ms = SinceCreation(process, shown) * 1000;
-    if (rows > 0) {
+    if (rows == 0) {
+        run.private_bytes = CommittedPrivate(process);
+    } else {
         HWND tab = ChildAt(window, L"SysTabControl32", 20, 50);
         HWND list = tab ? ChildAt(tab, L"SysListView32", 0, 22) : nullptr;
         std::wstring last_dir = L"C:\\Programs\\" + std::to_wstring(rows) + L"\\";
@@ -133,11 +135,13 @@ int main() {
     std::printf("median of %d runs; times from CreateProcess (and from the process's creation time)\n", kRuns);
 
     std::vector<double> base, base_created;
+    SIZE_T base_private = 0;
     for (int i = 0; i < kRuns; ++i) {
         Run r;
         if (Measure(self_dir + L"\\empty_window.exe", L"EmptyWindow", 0, r)) {
             base.push_back(r.shown_ms);
             base_created.push_back(r.created_to_shown_ms);
+            base_private = r.private_bytes;
         }
     }
     double wine_start = Median(base);
@@ -165,9 +169,8 @@ int main() {
         std::printf("%4d programs: window shown %7.1f ms (%6.1f ms after its creation, %+6.1f ms beyond the empty window),"
                     " last row loaded %7.1f ms\n",
                     rows, Median(shown), Median(created_shown), Median(shown) - wine_start, Median(loaded));
-        if (rows == 1000)
-            std::printf("1000 rows: private memory %.1f MB, working set %.1f MB\n", last.private_bytes / 1048576.0,
-                        last.working_set / 1048576.0);
+        std::printf("%4d rows: private memory %.1f MB (the empty window program: %.1f MB), working set %.1f MB\n",
+                    rows, last.private_bytes / 1048576.0, base_private / 1048576.0, last.working_set / 1048576.0);
     }
     DeleteFileW(config.c_str());
     return 0;
