@@ -131,9 +131,16 @@ void DeleteProfileKey(std::string_view path, std::string_view section, std::stri
     ini::Location loc = ini::Locate(bytes, section, key);
     std::string text;
     if (loc.key_found) {
-        // The key's line and its own line end go; every other byte stays.
+        // The key's line and its own line end go; every other byte stays. A last line
+        // without a line end takes the LF above it along and leaves that line's CR, the
+        // bytes the marker cut has always left.
+        size_t from = loc.key_line.start;
+        if (loc.key_line.content_end == bytes.size() && from >= 2 && bytes[from - 1] == '\n' &&
+            bytes[from - 2] == '\r') {
+            from -= 1;
+        }
         text.reserve(bytes.size());
-        text.append(bytes, 0, loc.key_line.start);
+        text.append(bytes, 0, from);
         text.append(bytes, loc.key_line.next, std::string::npos);
     } else if (!loc.section_found) {
         // As the marker write would have left it: the section's header, now empty, at the end.

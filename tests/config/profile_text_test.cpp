@@ -127,7 +127,8 @@ TEST(DeleteProfileKey, CutsExactlyTheKeyLine) {
         {"[1]\r\na=1\r\n", "1", "z", "[1]\r\na=1\r\n"},             // missing key: unchanged
         {"[1]\r\na=1\r\n", "5", "a", "[1]\r\na=1\r\n[5]\r\n"},      // missing section: left empty
         {"[1]\r\na=1", "5", "a", "[1]\r\na=1\r\n[5]\r\n"},
-        {"[1]\r\na=1\r\nb=2", "1", "b", "[1]\r\na=1\r\n"},          // last line without line end
+        {"[1]\r\na=1\r\nb=2", "1", "b", "[1]\r\na=1\r"},            // last line without line end
+        {"[1]\na=1\nb=2", "1", "b", "[1]\na=1\n"},
         {"[1]\na=1\nb=2\n", "1", "a", "[1]\nb=2\n"},                // bare LF lines
         {"[1]\ra=1\rb=2\r", "1", "a", "[1]\rb=2\r"},                // bare CR lines
         {"[1]\r\n  a = 1  \r\nb=2\r\n", "1", "a", "[1]\r\nb=2\r\n"},
