@@ -4,7 +4,10 @@ namespace pg {
 
 void ToggleMonitoring() {}
 void OpenAddProgramDialog() {}
+
+#ifndef PG_MAIL_BUTTONS_BUILT
 void ToggleSmtpSession() {}
 void SendTestMail() {}
+#endif
 
 }  // namespace pg
