@@ -238,8 +238,7 @@ TEST_F(MainWindowTest, ContextMenuOffersOneItemByTheSelection) {
     EXPECT_EQ(ListCount(c.list), 2);
     EXPECT_EQ(ReadBytes(ConfigFile()), ini);
 
-    // On a row: the row is selected and the menu holds one item, the same height as
-    // the other; the first item down is "移除".
+    // On a row: the row is selected, and the menu is as high as the other: one item.
     menu = RightClickList(150, (row1.top + row1.bottom) / 2);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ListSelected(c.list), 1);
@@ -250,9 +249,10 @@ TEST_F(MainWindowTest, ContextMenuOffersOneItemByTheSelection) {
     ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
     EXPECT_EQ(ListCount(c.list), 2) << "dismissed: nothing removed";
 
+    // The first item is "移除" ("添加" would come before it): it removes the row.
     menu = RightClickList(150, (row0.top + row0.bottom) / 2);
     ASSERT_NE(menu, nullptr);
-    SendKeysToMenu(menu, {VK_DOWN, VK_DOWN, VK_RETURN});  // wraps round to the one item
+    SendKeysToMenu(menu, {VK_DOWN, VK_RETURN});
     ASSERT_TRUE(WaitFor([&] { return ListCount(c.list) == 1; }));
     EXPECT_EQ(ListCell(guardian.process(), c.list, 0, 0), L"2");
 }
