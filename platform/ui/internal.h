@@ -3,7 +3,9 @@
 #pragma once
 
 #include <windows.h>
+#include <ole2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +50,14 @@ struct WindowState {
     std::vector<MenuItemState> menu;
     HFONT tab_font = nullptr;
 };
+
+// Carries `fn` out on the user-interface thread and waits for it (directly when
+// called there; through a message to the invoke window from other threads).
+void OnUi(const std::function<void()>& fn);
+bool OnUiThread();
+HWND InvokeWindow();  // nullptr once the message loop has ended
+ControlInfo* Live(Control c);  // the control, if it still exists
+WindowState* WindowByName(std::string_view name);
 
 // Raises an event of a named source of the window; false when nothing is bound.
 bool Raise(WindowState* w, std::string_view source, Event event);

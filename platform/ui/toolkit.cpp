@@ -32,10 +32,16 @@ void (*g_exit_routine)() = nullptr;
 std::vector<std::unique_ptr<WindowState>> g_windows;
 std::unordered_map<HWND, ControlInfo*> g_by_hwnd;
 std::unordered_set<const ControlInfo*> g_live;
-RowId g_last_row_id = 0;
 UINT_PTR g_next_timer = kFirstTimerId;
 
-// Carries `fn` out on the user-interface thread and waits for it.
+}  // namespace
+
+namespace detail {
+
+bool OnUiThread() { return GetCurrentThreadId() == g_ui_thread; }
+
+HWND InvokeWindow() { return g_invoke.load(); }
+
 void OnUi(const std::function<void()>& fn) {
     if (GetCurrentThreadId() == g_ui_thread) {
         fn();
@@ -43,33 +49,6 @@ void OnUi(const std::function<void()>& fn) {
     }
     HWND target = g_invoke.load();
     if (target) SendMessageW(target, kInvokeMessage, 0, reinterpret_cast<LPARAM>(&fn));
-}
-
-bool OnUiThread() { return GetCurrentThreadId() == g_ui_thread; }
-
-ControlInfo* Live(Control c);
-
-constexpr UINT kListCatchUpMs = 40;
-
-void CALLBACK ResumeListPaint(HWND invoke, UINT, UINT_PTR id, DWORD) {
-    KillTimer(invoke, id);
-    ControlInfo* info = Live(Control{reinterpret_cast<void*>(id)});
-    if (!info || !info->paint_deferred) return;
-    info->paint_deferred = false;
-    SendMessageW(info->hwnd, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(info->hwnd, nullptr, TRUE);
-}
-
-// A worker that fills a list one cell at a time would have it repainted after
-// every cell (thousands of paints for a long list): its changes are shown in
-// batches instead, at most one repaint per catch-up period.
-void DeferListPaint(ControlInfo* info, bool from_worker) {
-    if (!from_worker || info->paint_deferred) return;
-    HWND invoke = g_invoke.load();
-    if (!invoke) return;
-    info->paint_deferred = true;
-    SendMessageW(info->hwnd, WM_SETREDRAW, FALSE, 0);
-    SetTimer(invoke, reinterpret_cast<UINT_PTR>(info), kListCatchUpMs, ResumeListPaint);
 }
 
 ControlInfo* Live(Control c) {
@@ -88,6 +67,10 @@ WindowState* WindowByName(std::string_view name) {
     return nullptr;
 }
 
+}  // namespace detail
+
+namespace {
+
 std::vector<std::string> SplitBar(std::string_view s) {
     std::vector<std::string> out;
     if (s.empty()) return out;
@@ -99,14 +82,6 @@ std::vector<std::string> SplitBar(std::string_view s) {
         start = bar + 1;
     }
     return out;
-}
-
-std::wstring WindowTextW(HWND h) {
-    int n = GetWindowTextLengthW(h);
-    std::wstring s(static_cast<size_t>(std::max(n, 0)) + 1, L'\0');
-    int got = GetWindowTextW(h, s.data(), static_cast<int>(s.size()));
-    s.resize(static_cast<size_t>(std::max(got, 0)));
-    return s;
 }
 
 void ShowPage(ControlInfo* tab, int page) {
@@ -626,347 +601,6 @@ Control Find(std::string_view window, std::string_view control) {
                 }
     });
     return out;
-}
-
-std::string GetText(Control c) {
-    std::wstring text;
-    OnUi([&] {
-        if (ControlInfo* info = Live(c); info && info->hwnd) text = WindowTextW(info->hwnd);
-    });
-    return WideToGbk(text);
-}
-
-void SetText(Control c, std::string_view text) {
-    std::wstring wide = GbkToWide(text);
-    OnUi([&] {
-        ControlInfo* info = Live(c);
-        if (!info || !info->hwnd) return;
-        SetWindowTextW(info->hwnd, wide.c_str());
-        if (info->kind == Kind::Label) {
-            // A transparent label cannot erase its old text: the parent repaints under it.
-            HWND parent = GetParent(info->hwnd);
-            RECT rc;
-            GetWindowRect(info->hwnd, &rc);
-            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
-            RedrawWindow(parent, &rc, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-        }
-    });
-}
-
-int ListRowCount(Control list) {
-    int n = 0;
-    OnUi([&] {
-        if (ControlInfo* info = Live(list)) n = static_cast<int>(SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0));
-    });
-    return n;
-}
-
-int ListAppendRow(Control list, RowId* id) {
-    int index = -1;
-    if (id) *id = 0;
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView) return;
-        DeferListPaint(info, from_worker);
-        wchar_t empty[] = L"";
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = static_cast<int>(SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0));
-        item.pszText = empty;
-        item.lParam = ++g_last_row_id;
-        index = static_cast<int>(SendMessageW(info->hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        if (index >= 0) {
-            info->found_id = item.lParam;
-            info->found_row = index;
-            if (id) *id = item.lParam;
-        }
-    });
-    return index;
-}
-
-int ListAppendRowWith(Control list, std::span<const std::string> cells, RowId* id) {
-    std::vector<std::wstring> wide;
-    for (const std::string& cell : cells) wide.push_back(GbkToWide(cell));
-    int index = -1;
-    if (id) *id = 0;
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView) return;
-        DeferListPaint(info, from_worker);
-        index = ListAppendRow(list, id);
-        for (size_t column = 0; index >= 0 && column < wide.size(); ++column) {
-            LVITEMW item{};
-            item.iSubItem = static_cast<int>(column);
-            item.pszText = wide[column].data();
-            SendMessageW(info->hwnd, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
-        }
-    });
-    return index;
-}
-
-std::string ListCell(Control list, int row, int column) {
-    std::wstring text;
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView || row < 0 || column < 0) return;
-        if (row >= SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0)) return;
-        std::wstring buf(256, L'\0');
-        for (;;) {
-            LVITEMW item{};
-            item.iSubItem = column;
-            item.pszText = buf.data();
-            item.cchTextMax = static_cast<int>(buf.size());
-            auto n = static_cast<size_t>(SendMessageW(info->hwnd, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
-            if (n + 1 < buf.size()) {
-                text.assign(buf.data(), n);
-                return;
-            }
-            buf.resize(buf.size() * 4);
-        }
-    });
-    return WideToGbk(text);
-}
-
-void ListSetCell(Control list, int row, int column, std::string_view text) {
-    std::wstring wide = GbkToWide(text);
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView || row < 0 || column < 0) return;
-        if (row >= SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0)) return;
-        DeferListPaint(info, from_worker);
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = wide.data();
-        SendMessageW(info->hwnd, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    });
-}
-
-void ListDeleteRow(Control list, int row) {
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView || row < 0) return;
-        DeferListPaint(info, from_worker);
-        SendMessageW(info->hwnd, LVM_DELETEITEM, row, 0);
-    });
-}
-
-int ListSelection(Control list) {
-    int sel = -1;
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (info && info->kind == Kind::ListView)
-            sel = static_cast<int>(SendMessageW(info->hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    });
-    return sel;
-}
-
-RowId ListRowId(Control list, int row) {
-    RowId id = 0;
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView || row < 0) return;
-        LVITEMW item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = row;
-        if (SendMessageW(info->hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) id = item.lParam;
-    });
-    return id;
-}
-
-namespace {
-int FindRowOnUi(ControlInfo* info, RowId id) {
-    if (!info || info->kind != Kind::ListView || id == 0) return -1;
-    if (info->found_id == id) {
-        LVITEMW item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = info->found_row;
-        if (SendMessageW(info->hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.lParam == id)
-            return info->found_row;
-    }
-    LVFINDINFOW find{};
-    find.flags = LVFI_PARAM;
-    find.lParam = id;
-    int row = static_cast<int>(
-        SendMessageW(info->hwnd, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    info->found_id = row >= 0 ? id : 0;
-    info->found_row = row;
-    return row;
-}
-}  // namespace
-
-int ListFindRow(Control list, RowId id) {
-    int row = -1;
-    OnUi([&] { row = FindRowOnUi(Live(list), id); });
-    return row;
-}
-
-std::string ListCellById(Control list, RowId id, int column) {
-    std::string text;
-    OnUi([&] {
-        int row = FindRowOnUi(Live(list), id);
-        if (row >= 0) text = ListCell(list, row, column);
-    });
-    return text;
-}
-
-void ListSetCellById(Control list, RowId id, int column, std::string_view text) {
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        int row = FindRowOnUi(Live(list), id);
-        if (row < 0) return;
-        DeferListPaint(Live(list), from_worker);
-        ListSetCell(list, row, column, text);
-    });
-}
-
-void ComboReset(Control combo) {
-    OnUi([&] {
-        ControlInfo* info = Live(combo);
-        if (!info || info->kind != Kind::ComboBox) return;
-        SendMessageW(info->hwnd, CB_RESETCONTENT, 0, 0);
-        SetWindowTextW(info->hwnd, L"");
-    });
-}
-
-int ComboAddItem(Control combo, std::string_view text, std::int32_t value) {
-    std::wstring wide = GbkToWide(text);
-    int index = -1;
-    OnUi([&] {
-        ControlInfo* info = Live(combo);
-        if (!info || info->kind != Kind::ComboBox) return;
-        index = static_cast<int>(SendMessageW(info->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
-        if (index >= 0) SendMessageW(info->hwnd, CB_SETITEMDATA, index, static_cast<LPARAM>(value));
-    });
-    return index;
-}
-
-int ComboSelection(Control combo) {
-    int sel = -1;
-    OnUi([&] {
-        ControlInfo* info = Live(combo);
-        if (info && info->kind == Kind::ComboBox) sel = static_cast<int>(SendMessageW(info->hwnd, CB_GETCURSEL, 0, 0));
-    });
-    return sel;
-}
-
-std::int32_t ComboItemValue(Control combo, int index) {
-    std::int32_t value = -1;
-    OnUi([&] {
-        ControlInfo* info = Live(combo);
-        if (!info || info->kind != Kind::ComboBox || index < 0) return;
-        if (index >= SendMessageW(info->hwnd, CB_GETCOUNT, 0, 0)) return;
-        value = static_cast<std::int32_t>(SendMessageW(info->hwnd, CB_GETITEMDATA, index, 0));
-    });
-    return value;
-}
-
-void SetMenuItemVisible(std::string_view window, std::string_view item, bool visible) {
-    OnUi([&] {
-        if (WindowState* w = WindowByName(window))
-            for (auto& m : w->menu)
-                if (m.text == item) m.visible = visible;
-    });
-}
-
-void ShowPopupMenu(std::string_view window) {
-    OnUi([&] {
-        WindowState* w = WindowByName(window);
-        if (!w) return;
-        HMENU menu = CreatePopupMenu();
-        for (const auto& m : w->menu)
-            if (m.visible) AppendMenuW(menu, MF_STRING, m.id, GbkToWide(m.text).c_str());
-        POINT pt{};
-        GetCursorPos(&pt);
-        HWND owner = w->hwnd;
-        // Without the owner in front the menu would not close on a click elsewhere.
-        SetForegroundWindow(owner);
-        TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x + 3, pt.y + 3, 0, owner, nullptr);
-        PostMessageW(owner, WM_NULL, 0, 0);
-        DestroyMenu(menu);
-    });
-}
-
-void SetTimerPeriod(Control timer, int milliseconds) {
-    OnUi([&] {
-        ControlInfo* info = Live(timer);
-        if (!info || info->kind != Kind::Timer || !info->window->hwnd) return;
-        if (milliseconds <= 0) KillTimer(info->window->hwnd, info->timer_id);
-        else SetTimer(info->window->hwnd, info->timer_id, static_cast<UINT>(milliseconds), nullptr);
-    });
-}
-
-void SetPicture(Control picture, std::string_view image_data) {
-    OnUi([&] {
-        ControlInfo* info = Live(picture);
-        if (!info || info->kind != Kind::PictureBox) return;
-        if (info->picture) DeleteObject(info->picture);
-        info->picture = nullptr;
-        RECT rc;
-        GetClientRect(info->hwnd, &rc);
-        if (!image_data.empty()) info->picture = MakeScaledBitmap(image_data, rc.right, rc.bottom);
-        InvalidateRect(info->hwnd, nullptr, TRUE);
-    });
-}
-
-void SetPointer(Control control, std::string_view cursor_data) {
-    OnUi([&] {
-        ControlInfo* info = Live(control);
-        if (!info) return;
-        if (info->pointer) DestroyCursor(info->pointer);
-        info->pointer = nullptr;
-        // A .cur file: ICONDIR (6 bytes), then entries of 16 bytes with the hot spot
-        // in place of planes and bit count. Resource form is hot spot + image.
-        if (cursor_data.size() < 22) return;
-        auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(cursor_data[at]) |
-                                                                 static_cast<unsigned char>(cursor_data[at + 1]) << 8); };
-        auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-        if (u16(2) != 2 || u16(4) == 0) return;
-        unsigned hot_x = u16(10), hot_y = u16(12), size = u32(14), offset = u32(18);
-        if (offset > cursor_data.size() || size > cursor_data.size() - offset) return;
-        std::string res(4, '\0');
-        res[0] = static_cast<char>(hot_x & 0xFF);
-        res[1] = static_cast<char>(hot_x >> 8);
-        res[2] = static_cast<char>(hot_y & 0xFF);
-        res[3] = static_cast<char>(hot_y >> 8);
-        res.append(cursor_data.substr(offset, size));
-        info->pointer = reinterpret_cast<HCURSOR>(CreateIconFromResourceEx(
-            reinterpret_cast<BYTE*>(res.data()), static_cast<DWORD>(res.size()), FALSE, 0x00030000, 0, 0,
-            LR_DEFAULTCOLOR));
-    });
-}
-
-void BindDropTarget(Control target, Control window) {
-    OnUi([&] {
-        ControlInfo* t = Live(target);
-        ControlInfo* w = Live(window);
-        if (!t || !w || !w->hwnd || t->kind != Kind::DropTarget) return;
-        if (t->drop) {
-            RevokeDragDrop(t->drop_window);
-            t->drop->Release();
-        }
-        t->drop = NewDropTarget(t);
-        t->drop_window = w->hwnd;
-        RegisterDragDrop(w->hwnd, t->drop);
-    });
-}
-
-int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) {
-    return MessageBoxW(nullptr, GbkToWide(text).c_str(), GbkToWide(caption).c_str(), style);
-}
-
-std::string ResourceData(const char* name) {
-    HMODULE exe = GetModuleHandleW(nullptr);
-    std::wstring wide = GbkToWide(name);
-    HRSRC res = FindResourceW(exe, wide.c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
-    if (!res) return {};
-    HGLOBAL data = LoadResource(exe, res);
-    const void* bytes = data ? LockResource(data) : nullptr;
-    if (!bytes) return {};
-    return std::string(static_cast<const char*>(bytes), SizeofResource(exe, res));
 }
 
 }  // namespace pg::ui

@@ -33,7 +33,8 @@ void SetExitRoutine(void (*routine)());
 // False when the window could not be created.
 bool CreateFromLayout(const WindowLayout& layout, std::span<const EventBinding> events);
 // Opens the window in dialog mode: the other windows of the thread are disabled
-// while it is open; returns when it has been closed.
+// while it is open; returns when it has been closed. User-interface thread only
+// (elsewhere it does nothing): the nested loop must run on the windows' thread.
 void RunModal(const WindowLayout& layout, std::span<const EventBinding> events);
 void CloseWindow(std::string_view window);
 // Runs the message loop until the last window is gone, then the exit routine, then
