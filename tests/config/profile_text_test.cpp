@@ -246,6 +246,8 @@ TEST(DeleteProfileSection, CutsOnlyThatSection) {
         {"[\xC4\x5B]\r\na=\xC4\x5B\r\n[2]\r\n", "\xC4\x5B", "", "[2]\r\n"},
         {"[1]\ra=1\r[2]\rb=2\r", "1", "", "[2]\rb=2\r"},
         {"[1]\r\nk=v\r\n", "1]", "", "[1]\r\nk=v\r\n"},
+        // Any line beginning with "[" ends the cut, a header or not.
+        {"[1]\r\n[2]\r\nb=2\r\n[oops\r\nc=3\r\n[3]\r\n", "2", "", "[1]\r\n[oops\r\nc=3\r\n[3]\r\n"},
     };
     TempDir dir;
     for (size_t i = 0; i < std::size(cases); ++i) {
