@@ -171,9 +171,14 @@ TEST(DeleteProfileKey, CutsExactlyTheKeyLine) {
         {"[1]\r\na=1\r\n", "5", "a", "[1]\r\na=1\r\n[5]\r\n"},      // missing section: left empty
         {"[1]\r\na=1", "5", "a", "[1]\r\na=1\r\n[5]\r\n"},
         {"[1]\r\na=1\r\nb=2", "1", "b", "[1]\r\na=1\r"},            // last line without line end
-        {"[1]\na=1\nb=2", "1", "b", "[1]\na=1\n"},
-        {"[1]\na=1\nb=2\n", "1", "a", "[1]\nb=2\n"},                // bare LF lines
-        {"[1]\ra=1\rb=2\r", "1", "a", "[1]\rb=2\r"},                // bare CR lines
+        // No CR LF before the key line: nothing is cut.
+        {"[1]\na=1\nb=2", "1", "b", "[1]\na=1\nb=2"},
+        {"[1]\na=1\nb=2\n", "1", "a", "[1]\na=1\nb=2\n"},          // bare LF lines
+        {"[1]\ra=1\rb=2\r", "1", "a", "[1]\ra=1\rb=2\r"},          // bare CR lines
+        {"[1]\r\na=1\nb=2\r\n", "1", "b", "[1]\r\na=1\nb=2\r\n"},
+        {"a=1\r\n[1]\r\n", "", "a", "a=1\r\n[1]\r\n"},
+        // A CR LF before it, a bare LF after: the key line alone goes, b stays.
+        {"[1]\r\na=1\nb=2\r\n", "1", "a", "[1]\r\nb=2\r\n"},
         {"[1]\r\n  a = 1  \r\nb=2\r\n", "1", "a", "[1]\r\nb=2\r\n"},
         {"[1]\r\na=1\r\na=2\r\n", "1", "a", "[1]\r\na=2\r\n"},      // the first of duplicates
         // The marker text in another value, or the key in another section, is never cut.
