@@ -6,24 +6,60 @@ namespace pg::ini {
 
 size_t TextStart(std::string_view bytes) { return bytes.substr(0, 3) == kUtf8Bom ? 3 : 0; }
 
+namespace {
+
+// Searches a machine word at a time: the C library's byte search is a plain byte loop
+// under Wine, and the scan is most of what a keyed read costs.
+using Word = size_t;
+constexpr Word kOnes = ~Word(0) / 0xFF;  // 0x01 in every byte
+constexpr Word kHighs = kOnes << 7;      // 0x80 in every byte
+
+Word LoadWord(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// True when some byte of `w` is zero.
+bool HasZeroByte(Word w) { return ((w - kOnes) & ~w & kHighs) != 0; }
+
+// The first `c` in [p, end), or end.
+const char* FindByte(const char* p, const char* end, char c) {
+    const Word pattern = kOnes * static_cast<unsigned char>(c);
+    while (static_cast<size_t>(end - p) >= sizeof(Word) && !HasZeroByte(LoadWord(p) ^ pattern)) p += sizeof(Word);
+    while (p < end && *p != c) ++p;
+    return p;
+}
+
+// The first CR or LF in [p, end), or end.
+const char* FindLineBreak(const char* p, const char* end) {
+    const Word crs = kOnes * '\r', lfs = kOnes * '\n';
+    while (static_cast<size_t>(end - p) >= sizeof(Word)) {
+        Word w = LoadWord(p);
+        if (HasZeroByte(w ^ crs) || HasZeroByte(w ^ lfs)) break;
+        p += sizeof(Word);
+    }
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+// Blanks that can stand inside a line (every blank but CR and LF).
+bool IsInlineBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A'; }
+
+}  // namespace
+
 Line LineAt(std::string_view bytes, size_t pos) {
-    Line line;
-    line.start = pos;
     const char* base = bytes.data();
     const size_t size = bytes.size();
-    // Fast path: the line ends at the next LF unless a bare CR comes first.
-    const void* lf = std::memchr(base + pos, '\n', size - pos);
-    size_t limit = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : size;
-    const void* cr = std::memchr(base + pos, '\r', limit - pos);
-    if (cr) {
-        // The line ends at this CR, alone or followed by the LF.
-        size_t at = static_cast<size_t>(static_cast<const char*>(cr) - base);
-        line.content_end = at;
-        line.next = (at + 1 < size && base[at + 1] == '\n') ? at + 2 : at + 1;
-        return line;
-    }
-    line.content_end = limit;
-    line.next = lf ? limit + 1 : size;
+    // A line ends at its first CR or LF; a CR LF pair is one line end.
+    const size_t at = static_cast<size_t>(FindLineBreak(base + pos, base + size) - base);
+    Line line;
+    line.start = pos;
+    line.content_end = at;
+    if (at == size)
+        line.next = size;
+    else
+        line.next = (base[at] == '\r' && at + 1 < size && base[at + 1] == '\n') ? at + 2 : at + 1;
     return line;
 }
 
@@ -70,30 +106,59 @@ namespace {
 // The key of a trimmed non-header line: the bytes before its "=", trimmed.
 std::string_view KeyOf(std::string_view line, size_t& equals) {
     // "=" (0x3D) is never the second byte of a GBK character, so a plain search is exact.
-    equals = line.find('=');
-    return equals == std::string_view::npos ? line : Trim(line.substr(0, equals));
+    const char* at = FindByte(line.data(), line.data() + line.size(), '=');
+    if (at == line.data() + line.size()) {
+        equals = std::string_view::npos;
+        return line;
+    }
+    equals = static_cast<size_t>(at - line.data());
+    return Trim(line.substr(0, equals));
 }
+
+// The start of the first line at or after the line start `from` whose first non-blank
+// byte is "[", or npos. Only such a line can be a header.
+size_t NextBracketLine(std::string_view bytes, size_t text_start, size_t from) {
+    const char* base = bytes.data();
+    const char* end = base + bytes.size();
+    for (const char* p = base + from;; ++p) {
+        p = FindByte(p, end, '[');
+        if (p == end) return std::string_view::npos;
+        // Line breaks are never part of a double-byte character, so only blanks may
+        // stand between a line's "[" and the line break (or the text start) before it.
+        const char* q = p;
+        while (q > base + text_start && IsInlineBlank(q[-1])) --q;
+        if (q == base + text_start || q[-1] == '\n' || q[-1] == '\r') return static_cast<size_t>(q - base);
+    }
+}
+
 }  // namespace
 
 Location Locate(std::string_view bytes, std::string_view section, std::string_view key) {
     Location loc;
-    bool in_section = false;
-    for (size_t pos = TextStart(bytes); pos < bytes.size();) {
+    const size_t text_start = TextStart(bytes);
+    // Up to the section only its header matters: go from header to header.
+    size_t pos = text_start;
+    for (;;) {
+        size_t at = NextBracketLine(bytes, text_start, pos);
+        if (at == std::string_view::npos) return loc;
+        Line line = LineAt(bytes, at);
+        pos = line.next;
+        std::string_view name;
+        if (HeaderName(Trim(bytes.substr(line.start, line.content_end - line.start)), name) &&
+            NamesEqual(name, section)) {
+            loc.section_found = true;
+            loc.insert_at = line.next;
+            break;
+        }
+    }
+    // In the section: every line, up to the next header.
+    while (pos < bytes.size()) {
         Line line = LineAt(bytes, pos);
         pos = line.next;
         std::string_view text = Trim(bytes.substr(line.start, line.content_end - line.start));
         if (text.empty()) continue;
         std::string_view name;
-        if (HeaderName(text, name)) {
-            if (in_section) break;  // the first matching section is the one
-            if (NamesEqual(name, section)) {
-                in_section = true;
-                loc.section_found = true;
-                loc.insert_at = line.next;
-            }
-            continue;
-        }
-        if (!in_section) continue;
+        if (HeaderName(text, name)) break;  // the first matching section is the one
         loc.insert_at = line.next;
         size_t eq;
         std::string_view line_key = KeyOf(text, eq);
@@ -111,8 +176,7 @@ Location Locate(std::string_view bytes, std::string_view section, std::string_vi
 std::string_view ValueOf(std::string_view bytes, const Location& loc) {
     if (!loc.key_found || loc.equals == std::string_view::npos) return {};
     std::string_view v = Trim(bytes.substr(loc.equals + 1, loc.key_line.content_end - loc.equals - 1));
-    size_t nul = v.find('\0');
-    if (nul != std::string_view::npos) v = v.substr(0, nul);
+    v = v.substr(0, static_cast<size_t>(FindByte(v.data(), v.data() + v.size(), '\0') - v.data()));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return v;

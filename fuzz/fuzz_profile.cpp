@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "config/config_path.h"
+#include "config/ini_scan.h"
 #include "config/profile.h"
 #include "config/profile_text.h"
 #include "config/section_names.h"
+#include "tests/support/plain_locate.h"
 #include "tests/support/profile_model.h"
 #include "text/files.h"
 #include "text/text.h"
@@ -140,6 +142,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(names == pg::SplitText(joined, "|"));
     }
     Check(pg::ReadProfileValue(Path(), section, key).size() <= 10239);
+
+    // The scan finds what a plain walk over every line finds, for the given names and
+    // for the sections the file holds.
+    {
+        const std::string_view sec = pg::ini::NormalizeName(section), k = pg::ini::NormalizeName(key);
+        if (!sec.empty() && !k.empty())
+            Check(pg::plain::SameLocation(pg::ini::Locate(file, sec, k), pg::plain::Locate(file, sec, k)));
+        int tried = 0;
+        for (const std::string& name : pg::plain::HeaderNames(file)) {
+            if (name.empty() || ++tried > 8) continue;
+            Check(pg::plain::SameLocation(pg::ini::Locate(file, name, k.empty() ? "k" : k),
+                                          pg::plain::Locate(file, name, k.empty() ? "k" : k)));
+        }
+    }
 
     // A written value reads back; only its own line changes (or one is added).
     if (pg::WriteProfileValue(Path(), section, key, value)) {

@@ -67,6 +67,22 @@ TEST(ReadProfileValue, ReadsTheWayTheProfileCallsDo) {
         {"[s]\r\nk=v\r\n", "s", " ", ""},
         {"[发信参数]\r\n收信邮箱=a@b.c\r\n", "发信参数", "收信邮箱", "a@b.c"},
         {"", "s", "k", ""},
+        // Which lines are headers: "[" first after blanks, at any kind of line start.
+        {"\t\v\f\x1A [s]\r\nk=v\r\n", "s", "k", "v"},
+        {"[a]\rk=1\r[s]\rk=2\r", "s", "k", "2"},
+        {"[a]\nk=1\n  [s]\nk=2\n", "s", "k", "2"},
+        {"[a]\r\n\r\n\r[s]\n\rk=2", "s", "k", "2"},
+        {"x=[s]\r\nk=v\r\n", "s", "k", ""},                 // "[" inside a line
+        {"[a]\r\nx=1 [s]\r\nk=v\r\n", "s", "k", ""},
+        {"\x81[s]\r\nk=v\r\n", "s", "k", ""},               // second byte of a double-byte character
+        {"[a]\r\n\x81[s]\r\nk=1\r\n[s]\r\nk=2\r\n", "s", "k", "2"},
+        {"[s\r\nk=1\r\n[s]\r\nk=2\r\n", "s", "k", "2"},     // no "]": no header
+        {"[s]\r\n[t\r\nk=v\r\n", "s", "k", "v"},            // ... not even inside the section
+        {"[[s]\r\nk=v\r\n", "[s", "k", "v"},
+        {"[ \tS ]\r\nk=v\r\n", "s", "k", "v"},
+        {"[s1]\r\nk=1\r\n[S]\r\nk=2\r\n", "s", "k", "2"},
+        {"\xEF\xBB\xBF  [s]\r\nk=v\r\n", "s", "k", "v"},
+        {"[s]\r\nk=v\r\n [t]\r\nj=w\r\n", "s", "j", ""},  // a header after blanks ends the section
     };
     TempDir dir;
     for (size_t i = 0; i < std::size(cases); ++i) {
