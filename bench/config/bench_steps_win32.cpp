@@ -15,6 +15,7 @@
 #include "bench/config/bench_files.h"
 #include "config/ini_scan.h"
 #include "config/profile.h"
+#include "config/profile_text.h"
 #include "platform/core/encoding.h"
 #include "platform/files/files.h"
 #include "text/files.h"
@@ -151,6 +152,26 @@ void Steps(const std::string& path, int programs) {
     DeleteFileW(wide.c_str());
 }
 
+// What the list loader reads at start-up: the section names, then four keys of every program.
+void LoaderReads(const std::string& path, int programs) {
+    const std::string sample = pg::bench::SampleFile(programs);
+    if (!pg::WriteWholeFile(path, sample)) return;
+    const char* keys[] = {"窗口标题", "窗口类名", "文件名称", "运行目录"};
+    std::vector<double> runs;
+    for (int run = 0; run < 7; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> names;
+        pg::ReadSectionNames(path, names);
+        for (const std::string& name : names)
+            for (const char* key : keys) pg::ReadProfileValue(path, name, key);
+        runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    std::printf("the list loader's reads, %d programs x 4 keys: best %.1f ms, median %.1f ms\n", programs, runs.front(),
+                runs[runs.size() / 2]);
+    DeleteFileW(pg::GbkToWide(path).c_str());
+}
+
 std::string ScratchFolder() {
     // Under the test harness the scratch folder is a Linux path, reached through Z:.
     if (const char* tmp = std::getenv("PG_TEST_TMP")) {
@@ -172,5 +193,6 @@ int main() {
         const std::string scratch = ScratchFolder();
         if (!scratch.empty()) Steps(scratch + "\\bench-steps.ini", programs);
     }
+    if (!docs.empty()) LoaderReads(docs + "\\bench-steps.ini", 1000);
     return 0;
 }

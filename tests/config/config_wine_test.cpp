@@ -301,6 +301,8 @@ TEST(FileOperations, ThroughTheWindowsCalls) {
         {std::string("a\r\0b\r\n", 6), {"a"}},
         {"a\r\n\x1A[2]\r\n", {"a"}},
         {std::string(65535, 'x') + "\r\ny", {std::string(65535, 'x'), "y"}},
+        {std::string(65536, 'x'), {std::string(65536, 'x')}},
+        {std::string(140000, 'y') + "\nz\n", {std::string(140000, 'y'), "z"}},
         {"", {}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
