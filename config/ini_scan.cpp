@@ -43,6 +43,11 @@ const char* FindLineBreak(const char* p, const char* end) {
     return p;
 }
 
+unsigned char FoldAscii(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+}
+
 // Blanks that can stand inside a line (every blank but CR and LF).
 bool IsInlineBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A'; }
 
@@ -115,9 +120,9 @@ std::string_view KeyOf(std::string_view line, size_t& equals) {
     return Trim(line.substr(0, equals));
 }
 
-// The start of the first line at or after the line start `from` whose first non-blank
-// byte is "[", or npos. Only such a line can be a header.
-size_t NextBracketLine(std::string_view bytes, size_t text_start, size_t from) {
+// The start of the first line from `from` on whose first non-blank byte is "[", or
+// npos; `bracket` gets where that "[" stands. Only such a line can be a header.
+size_t NextBracketLine(std::string_view bytes, size_t text_start, size_t from, size_t& bracket) {
     const char* base = bytes.data();
     const char* end = base + bytes.size();
     for (const char* p = base + from;; ++p) {
@@ -127,7 +132,10 @@ size_t NextBracketLine(std::string_view bytes, size_t text_start, size_t from) {
         // stand between a line's "[" and the line break (or the text start) before it.
         const char* q = p;
         while (q > base + text_start && IsInlineBlank(q[-1])) --q;
-        if (q == base + text_start || q[-1] == '\n' || q[-1] == '\r') return static_cast<size_t>(q - base);
+        if (q == base + text_start || q[-1] == '\n' || q[-1] == '\r') {
+            bracket = static_cast<size_t>(p - base);
+            return static_cast<size_t>(q - base);
+        }
     }
 }
 
@@ -139,8 +147,17 @@ Location Locate(std::string_view bytes, std::string_view section, std::string_vi
     // Up to the section only its header matters: go from header to header.
     size_t pos = text_start;
     for (;;) {
-        size_t at = NextBracketLine(bytes, text_start, pos);
+        size_t bracket;
+        size_t at = NextBracketLine(bytes, text_start, pos, bracket);
         if (at == std::string_view::npos) return loc;
+        // A header of the section names it first after the "[" and blanks: any other
+        // first byte rules the line out without looking for its end.
+        size_t first = bracket + 1;
+        while (first < bytes.size() && IsInlineBlank(bytes[first])) ++first;
+        if (first == bytes.size() || FoldAscii(bytes[first]) != FoldAscii(section[0])) {
+            pos = first;
+            continue;
+        }
         Line line = LineAt(bytes, at);
         pos = line.next;
         std::string_view name;
