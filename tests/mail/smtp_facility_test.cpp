@@ -56,6 +56,7 @@ TEST_F(SmtpFacility, ConnectFailures) {
         {"plain", 0, kHost, test::kTestUser, test::kTestPassword, kErrNoTls},
         {"wronghost", 0, kHost, test::kTestUser, test::kTestPassword, kErrCertWrongHost},
         {"untrusted", 0, kHost, "", "", kErrCertUntrusted},
+        {"noissuer", 0, kHost, test::kTestUser, test::kTestPassword, kErrCertUntrusted},
         {"expired", 0, kHost, test::kTestUser, test::kTestPassword, kErrCertExpired},
         {"silent", 0, kHost, "", "", kErrTimeout},
         {"starttls", 0, "", test::kTestUser, test::kTestPassword, kErrBadHost},

@@ -8,7 +8,8 @@ then serves on 127.0.0.1, each on a free port:
   plain      no TLS at all; offers AUTH in clear (a client must not use it)
   loginonly  like starttls, but offers only AUTH LOGIN
   wronghost  STARTTLS with a certificate for another host name
-  untrusted  STARTTLS with a certificate from an unknown authority
+  untrusted  STARTTLS with a certificate from an unknown authority (sent along)
+  noissuer   STARTTLS with a certificate whose issuer is neither sent nor known
   expired    STARTTLS with an expired certificate from the test authority
   dropdata   plain SMTP that drops the connection while the message arrives
   dropafter  plain SMTP that drops the connection right after EHLO
@@ -227,6 +228,7 @@ async def main():
     other = tls_context(directory, "other", *make_leaf(ca_key, ca_cert, "other.invalid", now - day, now + day), [])
     rogue = tls_context(directory, "rogue", *make_leaf(rogue_key, rogue_cert, "localhost", now - day, now + day),
                         [rogue_cert])
+    lone = tls_context(directory, "lone", *make_leaf(rogue_key, rogue_cert, "localhost", now - day, now + day), [])
     old = tls_context(directory, "expired",
                       *make_leaf(ca_key, ca_cert, "localhost", now - 3 * day, now - day), [])
 
@@ -245,6 +247,7 @@ async def main():
                            auth_exclude_mechanism=["PLAIN"]), None),
         "wronghost": (smtp("wronghost", tls_context=other, require_starttls=True), None),
         "untrusted": (smtp("untrusted", tls_context=rogue, require_starttls=True), None),
+        "noissuer": (smtp("noissuer", tls_context=lone, require_starttls=True), None),
         "expired": (smtp("expired", tls_context=old, require_starttls=True), None),
         "dropdata": (lambda: RawServer("dropdata"), None),
         "dropafter": (lambda: RawServer("dropafter"), None),
