@@ -29,20 +29,10 @@ if [ ! -f "$dir/prefix/.ready" ]; then
     trap 'wineserver -k 2>/dev/null || true; stop_xvfb "$pidfile"' EXIT
     start_xvfb "$pidfile"
     wineboot -i >/dev/null 2>&1
-    cat >"$dir/settings.reg" <<'REG'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer]
-"Desktop"="Default"
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
-"Default"="1024x768"
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="N"
-"Decorated"="Y"
-REG
-    wine regedit /S "$(winepath -w "$dir/settings.reg")" >/dev/null 2>&1
+    # A virtual desktop without window-manager stalls, and Chinese fonts linked in.
+    for reg in desktop fonts; do
+        wine regedit /S "$(winepath -w "$here/$reg.reg")" >/dev/null 2>&1
+    done
     wineserver -w
     touch "$dir/prefix/.ready"
 fi
