@@ -11,7 +11,11 @@
 #include <security.h>
 #include <sspi.h>
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace pg::net {
@@ -74,6 +78,47 @@ SOCKET ConnectOne(const ADDRINFOW* ai, int ms, Status& status) {
     DWORD send_limit = static_cast<DWORD>(ms > 0 ? ms : 1);
     setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&send_limit), sizeof send_limit);
     return s;
+}
+
+// GetAddrInfoW has no time limit of its own (an unreachable name server can hold
+// it for long), so it runs on a helper thread that is abandoned at the deadline.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool done = false;
+    bool abandoned = false;
+    ADDRINFOW* result = nullptr;
+};
+
+ADDRINFOW* Resolve(const std::wstring& host, const std::wstring& port, int ms, Status& status) {
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, host, port] {
+            ADDRINFOW hints = {};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_protocol = IPPROTO_TCP;
+            ADDRINFOW* found = nullptr;
+            if (GetAddrInfoW(host.c_str(), port.c_str(), &hints, &found) != 0) found = nullptr;
+            std::lock_guard<std::mutex> lock(lookup->mutex);
+            if (lookup->abandoned) {
+                if (found) FreeAddrInfoW(found);
+                return;
+            }
+            lookup->result = found;
+            lookup->done = true;
+            lookup->done_signal.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    if (!lookup->done_signal.wait_for(lock, std::chrono::milliseconds(ms), [&] { return lookup->done; })) {
+        lookup->abandoned = true;
+        status = Status::kTimeout;
+        return nullptr;
+    }
+    return lookup->result;
 }
 
 constexpr DWORD kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
@@ -269,14 +314,10 @@ std::unique_ptr<Connection> Connection::Open(std::string_view host, int port, in
     StartWinsock();
     status = Status::kFailed;
     const std::wstring whost = GbkToWide(host);
-    const std::wstring wport = std::to_wstring(port);
-    ADDRINFOW hints = {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    ADDRINFOW* found = nullptr;
-    if (whost.empty() || GetAddrInfoW(whost.c_str(), wport.c_str(), &hints, &found) != 0) return nullptr;
+    if (whost.empty()) return nullptr;
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+    ADDRINFOW* found = Resolve(whost, std::to_wstring(port), timeout_ms, status);
+    if (!found) return nullptr;
     SOCKET s = INVALID_SOCKET;
     for (const ADDRINFOW* ai = found; ai && s == INVALID_SOCKET; ai = ai->ai_next) {
         int left = Remaining(deadline);

@@ -83,6 +83,14 @@ TEST_F(SmtpFacility, ClosedPortFailsQuickly) {
     EXPECT_EQ(ProcessSmtpSession().LastError(), kErrConnectFailed);
 }
 
+TEST_F(SmtpFacility, UnknownHostFailsWithinTheLimit) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SmtpConnect("no-such-host.invalid", 587, test::kTestUser, test::kTestPassword));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    const std::string e = ProcessSmtpSession().LastError();
+    EXPECT_TRUE(e == kErrConnectFailed || e == kErrTimeout) << GbkToUtf8(e);
+}
+
 TEST_F(SmtpFacility, MailArrivesAsSent) {
     const struct {
         const char* server;
