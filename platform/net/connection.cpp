@@ -220,7 +220,13 @@ struct Connection::Impl {
                 need_more = true;
                 continue;
             }
-            if (st != SEC_E_OK && st != SEC_I_CONTINUE_NEEDED && st != SEC_I_INCOMPLETE_CREDENTIALS) {
+            if (st == SEC_I_INCOMPLETE_CREDENTIALS) {
+                // The server asks for a client certificate: go on without one, same input.
+                if (out_buf.pvBuffer) FreeContextBuffer(out_buf.pvBuffer);
+                need_more = false;
+                continue;
+            }
+            if (st != SEC_E_OK && st != SEC_I_CONTINUE_NEEDED) {
                 if (out_buf.pvBuffer) FreeContextBuffer(out_buf.pvBuffer);
                 return Status::kFailed;
             }
