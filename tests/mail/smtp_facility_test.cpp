@@ -103,13 +103,14 @@ TEST_F(SmtpFacility, MailArrivesAsSent) {
         {"starttls", test::kTestUser, test::kTestPassword, "[进程守护]异常通知", "这是一条测试邮件", "1"},
         {"loginonly", test::kTestUser, test::kTestPassword, "Subject ascii", "line 1\r\n.line 2\r\nline 3", "1"},
         {"implicit", test::kTestUser, test::kTestPassword, "[进程守护]异常通知", "程序\"C:\\a b\\x.exe\"无法重新启动", "1"},
+        {"askcert", test::kTestUser, test::kTestPassword, "客户证书", "服务器要客户证书时不给也能发信", "1"},
         {"plain", "", "", "无加密", "没有用户名时不登录,明文服务器可用", "0"},
         // No user name: no AUTH, so this server (which wants one) refuses the sender.
         {"starttls", "", "", "x", "", "1"},
     };
     size_t expected = 0;
     for (const auto& tc : cases) {
-        const bool needs_auth = std::string(tc.server) == "starttls" || std::string(tc.server) == "loginonly";
+        const bool needs_auth = std::string(tc.server) != "implicit" && std::string(tc.server) != "plain";
         ASSERT_TRUE(SmtpConnect(kHost, SmtpTestPort(tc.server), tc.user, tc.password))
             << tc.server << ": " << GbkToUtf8(ProcessSmtpSession().LastError());
         std::string r = SmtpSendMail(tc.subject, tc.body, kBox, kBox);

@@ -7,6 +7,7 @@ then serves on 127.0.0.1, each on a free port:
   implicit   TLS from the first byte, AUTH required, good certificate
   plain      no TLS at all; offers AUTH in clear (a client must not use it)
   loginonly  like starttls, but offers only AUTH LOGIN
+  askcert    like starttls, but the handshake asks for a client certificate
   wronghost  STARTTLS with a certificate for another host name
   untrusted  STARTTLS with a certificate from an unknown authority (sent along)
   noissuer   STARTTLS with a certificate whose issuer is neither sent nor known
@@ -228,6 +229,9 @@ async def main():
     other = tls_context(directory, "other", *make_leaf(ca_key, ca_cert, "other.invalid", now - day, now + day), [])
     rogue = tls_context(directory, "rogue", *make_leaf(rogue_key, rogue_cert, "localhost", now - day, now + day),
                         [rogue_cert])
+    asking = tls_context(directory, "asking", *make_leaf(ca_key, ca_cert, "localhost", now - day, now + day), [])
+    asking.verify_mode = ssl.CERT_OPTIONAL  # asks the client for a certificate
+    asking.load_verify_locations(directory + "/ca.pem")
     lone = tls_context(directory, "lone", *make_leaf(rogue_key, rogue_cert, "localhost", now - day, now + day), [])
     old = tls_context(directory, "expired",
                       *make_leaf(ca_key, ca_cert, "localhost", now - 3 * day, now - day), [])
@@ -245,6 +249,7 @@ async def main():
         "plain": (smtp("plain", auth_require_tls=False), None),
         "loginonly": (smtp("loginonly", tls_context=good, require_starttls=True, auth_required=True,
                            auth_exclude_mechanism=["PLAIN"]), None),
+        "askcert": (smtp("askcert", tls_context=asking, require_starttls=True, auth_required=True), None),
         "wronghost": (smtp("wronghost", tls_context=other, require_starttls=True), None),
         "untrusted": (smtp("untrusted", tls_context=rogue, require_starttls=True), None),
         "noissuer": (smtp("noissuer", tls_context=lone, require_starttls=True), None),
