@@ -16,4 +16,7 @@ void SetConfigPath(std::string path);
 // Documents folder text (may be empty) + backslash when missing + the file name.
 std::string MakeConfigPath(std::string_view documents_folder);
 
+// MakeConfigPath of the current user's documents folder, as the shell gives it.
+std::string LocateConfigPath();
+
 }  // namespace pg

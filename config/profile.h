@@ -8,11 +8,19 @@
 
 namespace pg {
 
-// The value, or the empty text for anything missing; cut at 10239 bytes.
+// The value, or the empty text for anything missing. Leading control bytes and blanks
+// of the arguments are skipped. Names match ignoring ASCII letter case; blanks around
+// names and values and a pair of matching quotes around a value are dropped; the first
+// of duplicate sections or keys counts; lines may end in CR LF, LF or CR. At most
+// 10239 bytes, never ending inside a double-byte character.
 std::string ReadProfileValue(std::string_view file, std::string_view section, std::string_view key);
 
 // Replaces the key's value in its line, or adds the key at the end of its section,
-// or the section at the end of the file, or creates the file. False when refused.
+// or the section at the end of the file, or creates the file; every other byte of
+// the file stays. New lines end in CR LF. The value is one line: it is cut at its
+// first CR, LF or NUL. False when refused: a read-only or unreadable file, a missing
+// folder, or a section or key that could not be read back (line breaks, "]" in a
+// section, "=" in a key, a key beginning with "[").
 bool WriteProfileValue(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view value);
 

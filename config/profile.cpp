@@ -1,0 +1,94 @@
+#include "config/profile.h"
+
+#include "config/ini_scan.h"
+#include "config/profile_lock.h"
+#include "platform/files/files.h"
+#include "text/files.h"
+
+namespace pg {
+
+namespace {
+
+constexpr size_t kMaxValueBytes = 10239;  // the Windows call's 10240-byte buffer less its NUL
+
+// At most `limit` bytes, never ending inside a double-byte character.
+std::string_view CutValue(std::string_view v, size_t limit) {
+    if (v.size() <= limit) return v;
+    size_t i = 0;
+    while (i < limit) {
+        size_t len = static_cast<unsigned char>(v[i]) >= 0x80 ? 2 : 1;
+        if (i + len > limit) break;
+        i += len;
+    }
+    return v.substr(0, i);
+}
+
+// A value is one line: anything from a line break on would become lines (even
+// sections) of its own, so it is cut there.
+std::string_view OneLine(std::string_view v) {
+    size_t stop = v.find_first_of(std::string_view("\0\r\n", 3));
+    return stop == std::string_view::npos ? v : v.substr(0, stop);
+}
+
+}  // namespace
+
+std::mutex& ProfileFileLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string ReadProfileValue(std::string_view file, std::string_view section, std::string_view key) {
+    file = ini::SkipLeadingControls(file);
+    section = ini::NormalizeName(section);
+    key = ini::NormalizeName(key);
+    if (file.empty() || section.empty() || key.empty()) return {};
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> hold(ProfileFileLock());
+        if (ReadFileBytes(file, bytes) != ReadStatus::kOk) return {};
+    }
+    ini::Location loc = ini::Locate(bytes, section, key);
+    return std::string(CutValue(ini::ValueOf(bytes, loc), kMaxValueBytes));
+}
+
+bool WriteProfileValue(std::string_view file, std::string_view section, std::string_view key,
+                       std::string_view value) {
+    file = ini::SkipLeadingControls(file);
+    section = ini::NormalizeName(section);
+    key = ini::NormalizeName(key);
+    if (file.empty() || section.empty() || key.empty()) return false;
+    if (!ini::IsWritableSection(section) || !ini::IsWritableKey(key)) return false;
+    value = OneLine(value);
+
+    std::lock_guard<std::mutex> hold(ProfileFileLock());
+    std::string bytes;
+    ReadStatus status = ReadFileBytes(file, bytes);
+    if (status == ReadStatus::kFailed) return false;  // never overwrite what we could not read
+
+    ini::Location loc = ini::Locate(bytes, section, key);
+    std::string text;
+    if (loc.key_found) {
+        const ini::Line& line = loc.key_line;
+        size_t keep = loc.equals != std::string_view::npos ? loc.equals + 1 : line.content_end;
+        text.reserve(bytes.size() + value.size() + 1);
+        text.append(bytes, 0, keep);
+        if (loc.equals == std::string_view::npos) text += '=';
+        text.append(value);
+        text.append(bytes, line.content_end, std::string::npos);
+    } else if (loc.section_found) {
+        text.reserve(bytes.size() + key.size() + value.size() + 3);
+        text.append(bytes, 0, loc.insert_at);
+        ini::CompleteLastLine(text);
+        text.append(key).append("=").append(value).append("\r\n");
+        text.append(bytes, loc.insert_at, std::string::npos);
+    } else {
+        text = bytes;
+        ini::CompleteLastLine(text);
+        text.append("[").append(section).append("]\r\n");
+        text.append(key).append("=").append(value).append("\r\n");
+    }
+    if (status == ReadStatus::kOk && text == bytes) return true;
+    return WriteWholeFile(file, text);
+}
+
+}  // namespace pg

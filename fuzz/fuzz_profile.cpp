@@ -1,0 +1,154 @@
+// The keyed operations and the profile text routines on arbitrary file bytes:
+// nothing crashes, a written value reads back, and each change stays inside the one
+// line (or section) it concerns.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/config_path.h"
+#include "config/profile.h"
+#include "config/profile_text.h"
+#include "config/section_names.h"
+#include "text/files.h"
+#include "text/text.h"
+
+namespace {
+
+// A failed invariant names itself before the crash that libFuzzer reports.
+#define Check(ok) \
+    do { \
+        if (!(ok)) { \
+            std::fprintf(stderr, "invariant failed at line %d: %s\n", __LINE__, #ok); \
+            std::abort(); \
+        } \
+    } while (0)
+
+const std::string& Path() {
+    static const std::string path = [] {
+        const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        return std::string(shm) + "/pg-fuzz-" + std::to_string(getpid()) + ".ini";
+    }();
+    return path;
+}
+
+void Put(const std::string& bytes) {
+    std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Get() {
+    std::ifstream in(Path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A'; }
+
+// What a written value reads back as: one line, blanks around it dropped, matching
+// outer quotes dropped, at most 10239 bytes without a broken double-byte character.
+std::string ReadsBackAs(std::string v) {
+    v = v.substr(0, v.find_first_of(std::string("\0\r\n", 3)));
+    while (!v.empty() && Blank(v.front())) v.erase(0, 1);
+    while (!v.empty() && Blank(v.back())) v.pop_back();
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) v = v.substr(1, v.size() - 2);
+    size_t i = 0;
+    while (i < v.size()) {
+        size_t n = static_cast<unsigned char>(v[i]) >= 0x80 ? 2 : 1;
+        if (i + n > 10239) break;
+        i += n;
+    }
+    return v.substr(0, i);
+}
+
+// The bytes that differ between two texts, after their common head and tail.
+struct Change {
+    std::string removed, added;
+};
+Change Diff(const std::string& a, const std::string& b) {
+    size_t p = 0;
+    while (p < a.size() && p < b.size() && a[p] == b[p]) ++p;
+    size_t q = 0;
+    while (q < a.size() - p && q < b.size() - p && a[a.size() - 1 - q] == b[b.size() - 1 - q]) ++q;
+    return {a.substr(p, a.size() - p - q), b.substr(p, b.size() - p - q)};
+}
+
+size_t LineBreaks(const std::string& s) {
+    size_t n = 0;
+    for (char c : s) n += (c == '\n' || c == '\r');
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const std::string section = in.ConsumeRandomLengthString(12);
+    const std::string key = in.ConsumeRandomLengthString(12);
+    const std::string value = in.ConsumeRandomLengthString(64);
+    const std::string file = in.ConsumeRemainingBytesAsString();
+
+    // The lister gives what a line-by-line walk with ReadTextLine gives.
+    Put(file);
+    std::vector<std::string> names;
+    pg::ReadSectionNames(Path(), names);
+    {
+        pg::TextFile lines(Path());
+        std::string joined;
+        bool first = true;
+        while (!pg::AtFileEnd(lines)) {
+            std::string line = pg::ReadTextLine(lines);
+            if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+            pg::AddSectionName(line, joined);
+            first = false;
+        }
+        Check(names == pg::SplitText(joined, "|"));
+    }
+    Check(pg::ReadProfileValue(Path(), section, key).size() <= 10239);
+
+    // A written value reads back; only its own line changes (or one is added).
+    if (pg::WriteProfileValue(Path(), section, key, value)) {
+        Check(pg::ReadProfileValue(Path(), section, key) == ReadsBackAs(value));
+        Check(LineBreaks(Diff(file, Get()).removed) == 0);
+    } else {
+        Check(Get() == file);
+    }
+
+    // A removed key: one line goes, or an empty section header is added at the end.
+    Put(file);
+    pg::DeleteProfileKey(Path(), section, key);
+    {
+        std::string after = Get();
+        Change c = Diff(file, after);
+        Check(c.added.empty() ? LineBreaks(c.removed) <= 2 : (c.removed.empty() && after.compare(0, file.size(), file) == 0));
+    }
+
+    // A removed section: one stretch of the file goes, nothing is added.
+    Put(file);
+    pg::DeleteProfileSection(Path(), section);
+    {
+        std::string after = Get();
+        Change c = Diff(file, after);
+        Check(c.added.empty());
+        if (!c.removed.empty()) Check(after.size() < file.size());
+    }
+
+    // A new program always gets a section of its own at the end of the file.
+    Put(file);
+    pg::SetConfigPath(Path());
+    const int n = pg::NextFreeProgramNumber();
+    Check(n >= 1);
+    pg::WriteProfileValue(Path(), std::to_string(n), "k", "v");
+    {
+        std::string after = Get();
+        Check(after.compare(0, file.size(), file) == 0);
+        std::string tail = after.substr(file.size());
+        const std::string added = "[" + std::to_string(n) + "]\r\nk=v\r\n";
+        Check(tail == added || tail == "\n" + added || tail == "\r\n" + added);
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "inspect/process_queries.h"
+
+#include "inspect/device_path.h"
+#include "platform/core/encoding.h"
+
+namespace pg {
+
+namespace {
+constexpr unsigned kGbk = 936;
+constexpr std::size_t kPathChars = 260;
+}  // namespace
+
+std::vector<ProcessEntry> ListProcesses() {
+    std::vector<ProcessEntry> list;
+    platform::ForEachProcess([&list](ProcessId id, std::wstring_view exe) {
+        list.push_back({id, WideToGbk(exe)});
+        return true;
+    });
+    return list;
+}
+
+std::wstring ProcessImagePathWide(ProcessId id) {
+    std::wstring image;
+    {
+        const auto process = platform::Process::Open(id, platform::ProcessAccess::Query);
+        if (!process) return {};
+        image = process.ImageFileName(kPathChars);
+    }
+    // Asked afresh every time, so a drive mapped a moment ago counts at once.
+    return DeviceToDrivePath(image, platform::QueryDosDeviceAnswer);
+}
+
+std::string WideToCodePage(std::wstring_view wide, unsigned code_page) {
+    return platform::WideToCodePage(wide.substr(0, wide.find(L'\0')), code_page);
+}
+
+std::string ProcessPathById(ProcessId id) { return WideToCodePage(ProcessImagePathWide(id), kGbk); }
+
+std::string WindowProcessPath(WindowHandle window) {
+    const ProcessId id = window == 0 ? 0 : platform::OwnerOf(window).process_id;
+    // A window whose owner cannot be read must not fall back to this process (id 0).
+    if (window != 0 && id == 0) return {};
+    const auto process = platform::Process::Open(id, platform::ProcessAccess::QueryAndRead);
+    if (!process) return {};
+    return WideToCodePage(process.MainModuleFileName(kPathChars), kGbk);
+}
+
+std::string ProcessNameById(ProcessId id) {
+    std::string name;
+    platform::ForEachProcess([&](ProcessId entry_id, std::wstring_view exe) {
+        if (entry_id != id) return true;
+        name = WideToGbk(exe);
+        return false;
+    });
+    return name;
+}
+
+std::string WindowProcessName(WindowHandle window) {
+    const ProcessId id = platform::OwnerOf(window).process_id;
+    return id == 0 ? std::string() : ProcessNameById(id);
+}
+
+}  // namespace pg

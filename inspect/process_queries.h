@@ -1,0 +1,42 @@
+// Queries on running processes: which ones run, and from which executable. Every
+// failure gives the empty result; nothing is cached between calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/process/process.h"
+#include "platform/window/window.h"
+
+namespace pg {
+
+struct ProcessEntry {
+    ProcessId id = 0;
+    std::string exe_name;  // file name without directory, GBK; "" when the entry has none
+};
+
+// Every process of one snapshot, in snapshot order; empty when no snapshot can be taken.
+std::vector<ProcessEntry> ListProcesses();
+
+// Image path of the process in drive-letter form (id 0: this process); empty when
+// the process cannot be opened, its name needs more than 260 characters, or its
+// device has no drive letter.
+std::wstring ProcessImagePathWide(ProcessId id);
+
+// The wide text up to its first NUL, in the given code page; characters that the
+// code page cannot show become its default character.
+std::string WideToCodePage(std::wstring_view wide, unsigned code_page);
+
+// ProcessImagePathWide in GBK.
+std::string ProcessPathById(ProcessId id);
+
+// Main module path of the process that owns the window (window 0: this process), in
+// GBK; "" when its module list cannot be read.
+std::string WindowProcessPath(WindowHandle window);
+
+// Executable name as the process snapshot gives it, in GBK; "" for no such process.
+std::string ProcessNameById(ProcessId id);
+std::string WindowProcessName(WindowHandle window);
+
+}  // namespace pg

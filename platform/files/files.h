@@ -1,0 +1,50 @@
+// The operating system's side of the file operations. Paths are GBK texts; on
+// Windows they are converted from code page 936 and opened through the W calls.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pg {
+
+// True when the path names an existing file or folder.
+bool PathExists(std::string_view path);
+
+enum class ReadStatus { kOk, kMissing, kFailed };
+
+// All bytes of the file, opened denying other writers. kMissing when neither the file
+// nor its folder exists, kFailed when it exists but cannot be read.
+ReadStatus ReadFileBytes(std::string_view path, std::string& bytes);
+
+// Replaces the file's contents atomically: a temporary file in the same folder is
+// written and flushed, then renamed over the file with write-through. A read-only
+// file or a folder is refused. No temporary file is left behind on failure.
+bool ReplaceFileBytes(std::string_view path, std::string_view bytes);
+
+// Sequential reading with sharing open to all.
+class SharedFileReader {
+public:
+    explicit SharedFileReader(std::string_view path);
+    ~SharedFileReader();
+    SharedFileReader(const SharedFileReader&) = delete;
+    SharedFileReader& operator=(const SharedFileReader&) = delete;
+
+    bool IsOpen() const;
+    // Bytes read into `buffer` (at most `size`); 0 at the end or on an error.
+    size_t Read(char* buffer, size_t size);
+
+private:
+#ifdef _WIN32
+    void* handle_;
+#else
+    int fd_;
+#endif
+};
+
+// The user's documents folder as a GBK text, without a final backslash; empty when the
+// shell cannot give it. A folder whose name GBK cannot hold is given in its short
+// (8.3) form, which reaches the same folder.
+std::string DocumentsFolder();
+
+}  // namespace pg

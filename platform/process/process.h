@@ -1,0 +1,63 @@
+// Thin layer over the Windows process calls. Every handle it opens is owned by a
+// value that closes it; none outlives the routine that asked for it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pg {
+
+// Windows process id; 0 stands for the calling process in the queries below.
+using ProcessId = std::uint32_t;
+
+namespace platform {
+
+ProcessId CurrentProcessId();
+
+enum class ProcessAccess { Query, QueryAndRead, Terminate };
+
+// An open process. The calling process (id 0) is its pseudo-handle, which needs no close.
+class Process {
+public:
+    Process() = default;
+    ~Process();
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    static Process Open(ProcessId id, ProcessAccess access);
+
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    // Image name in NT device form (\Device\HarddiskVolume1\...); empty when the
+    // call fails, also when the name does not fit in `max_chars` with its terminator.
+    std::wstring ImageFileName(std::size_t max_chars) const;
+    // Path of the main module in drive-letter form; empty on failure.
+    std::wstring MainModuleFileName(std::size_t max_chars) const;
+    bool Terminate(unsigned exit_code) const;
+
+private:
+    explicit Process(void* handle, bool owned) : handle_(handle), owned_(owned) {}
+    void Close();
+    void* handle_ = nullptr;
+    bool owned_ = false;
+};
+
+// What QueryDosDeviceW stores for a drive letter ("C:"): every character it
+// reports, both terminating NULs included; empty when the letter has no device.
+std::wstring QueryDosDeviceAnswer(wchar_t letter);
+
+// Walks a fresh process snapshot in its order. `visit` gets each entry's id and
+// executable name and returns false to stop. False when no snapshot could be taken.
+bool ForEachProcess(const std::function<bool(ProcessId, std::wstring_view)>& visit);
+
+// WideCharToMultiByte of the text in the given code page, default character for
+// what it cannot hold.
+std::string WideToCodePage(std::wstring_view wide, unsigned code_page);
+
+}  // namespace platform
+}  // namespace pg

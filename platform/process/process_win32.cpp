@@ -1,0 +1,115 @@
+#include "platform/process/process.h"
+
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <vector>
+
+namespace pg::platform {
+
+namespace {
+// A snapshot handle: "none" is INVALID_HANDLE_VALUE, unlike process handles.
+struct Snapshot {
+    HANDLE handle;
+    explicit Snapshot(HANDLE h) : handle(h) {}
+    ~Snapshot() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+};
+
+DWORD AccessRights(ProcessAccess access) {
+    switch (access) {
+    case ProcessAccess::Query: return PROCESS_QUERY_INFORMATION;
+    case ProcessAccess::QueryAndRead: return PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+    case ProcessAccess::Terminate: return PROCESS_TERMINATE;
+    }
+    return 0;
+}
+}  // namespace
+
+ProcessId CurrentProcessId() { return GetCurrentProcessId(); }
+
+Process::~Process() { Close(); }
+
+Process::Process(Process&& other) noexcept : handle_(other.handle_), owned_(other.owned_) {
+    other.handle_ = nullptr;
+    other.owned_ = false;
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = other.handle_;
+        owned_ = other.owned_;
+        other.handle_ = nullptr;
+        other.owned_ = false;
+    }
+    return *this;
+}
+
+void Process::Close() {
+    if (handle_ && owned_) CloseHandle(handle_);
+    handle_ = nullptr;
+    owned_ = false;
+}
+
+Process Process::Open(ProcessId id, ProcessAccess access) {
+    if (id == 0) return Process(GetCurrentProcess(), false);
+    return Process(OpenProcess(AccessRights(access), FALSE, id), true);
+}
+
+std::wstring Process::ImageFileName(std::size_t max_chars) const {
+    if (!handle_ || max_chars == 0) return {};
+    std::vector<wchar_t> buf(max_chars + 1, L'\0');
+    DWORD n = GetProcessImageFileNameW(handle_, buf.data(), static_cast<DWORD>(max_chars));
+    if (n == 0 || n >= max_chars + 1) return {};
+    return std::wstring(buf.data(), n);
+}
+
+std::wstring Process::MainModuleFileName(std::size_t max_chars) const {
+    if (!handle_ || max_chars == 0) return {};
+    std::vector<wchar_t> buf(max_chars + 1, L'\0');
+    DWORD n = GetModuleFileNameExW(handle_, nullptr, buf.data(), static_cast<DWORD>(max_chars));
+    if (n == 0) return {};
+    return std::wstring(buf.data());
+}
+
+bool Process::Terminate(unsigned exit_code) const {
+    return handle_ && TerminateProcess(handle_, exit_code) != FALSE;
+}
+
+std::wstring QueryDosDeviceAnswer(wchar_t letter) {
+    const wchar_t drive[3] = {letter, L':', L'\0'};
+    wchar_t names[MAX_PATH + 1] = {};
+    DWORD c = QueryDosDeviceW(drive, names, MAX_PATH);
+    if (c == 0 || c > MAX_PATH) return {};
+    return std::wstring(names, c);
+}
+
+bool ForEachProcess(const std::function<bool(ProcessId, std::wstring_view)>& visit) {
+    Snapshot snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (snap.handle == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL ok = Process32FirstW(snap.handle, &entry); ok; ok = Process32NextW(snap.handle, &entry)) {
+        entry.szExeFile[MAX_PATH - 1] = L'\0';
+        if (!visit(entry.th32ProcessID, entry.szExeFile)) break;
+    }
+    return true;
+}
+
+std::string WideToCodePage(std::wstring_view wide, unsigned code_page) {
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                nullptr, nullptr);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
+}  // namespace pg::platform

@@ -1,0 +1,23 @@
+#include "config/config_path.h"
+
+#include <gtest/gtest.h>
+
+namespace pg {
+namespace {
+
+TEST(MakeConfigPath, Table) {
+    struct {
+        std::string folder, expected;
+    } cases[] = {
+        {"C:\\Users\\a\\Documents", "C:\\Users\\a\\Documents\\进程守护.ini"},
+        {"C:\\Users\\a\\Documents\\", "C:\\Users\\a\\Documents\\进程守护.ini"},
+        {"D:\\文档", "D:\\文档\\进程守护.ini"},
+        {"C:\\", "C:\\进程守护.ini"},
+        {"", "进程守护.ini"},  // no documents folder: the bare name
+    };
+    for (const auto& c : cases) EXPECT_EQ(MakeConfigPath(c.folder), c.expected) << c.folder;
+    EXPECT_EQ(std::string(kConfigFileName), "\xBD\xF8\xB3\xCC\xCA\xD8\xBB\xA4.ini");  // GBK bytes
+}
+
+}  // namespace
+}  // namespace pg
