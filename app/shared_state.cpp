@@ -1,0 +1,21 @@
+#include "app/shared_state.h"
+
+#include "config/config_path.h"
+
+namespace pg {
+
+int FinderDragging = 0;
+void* FinderLastWindow = nullptr;
+std::atomic<std::int32_t> MonitorActive{0};
+
+std::vector<ProcessEntry>& ProcessListCache() {
+    static std::vector<ProcessEntry> cache;
+    return cache;
+}
+
+void ReleaseSharedState() {
+    SetConfigPath(std::string());
+    std::vector<ProcessEntry>().swap(ProcessListCache());
+}
+
+}  // namespace pg

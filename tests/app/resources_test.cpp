@@ -1,0 +1,73 @@
+// The guardian's exe carries its manifest, icon group and envelope picture.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "tests/support/ui_driver.h"
+
+namespace pg::test {
+namespace {
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exe = LoadLibraryExW(GuardianExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(exe, nullptr);
+    }
+    void TearDown() override { FreeLibrary(exe); }
+
+    std::string Resource(const wchar_t* name, const wchar_t* type) {
+        HRSRC r = FindResourceW(exe, name, type);
+        if (!r) return {};
+        HGLOBAL g = LoadResource(exe, r);
+        return std::string(static_cast<const char*>(LockResource(g)), SizeofResource(exe, r));
+    }
+
+    HMODULE exe = nullptr;
+};
+
+TEST_F(ResourcesTest, ManifestAsksForAdministratorAndCommonControls6) {
+    std::string m = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_FALSE(m.empty());
+    for (const char* part : {"level=\"requireAdministrator\"", "uiAccess=\"false\"",
+                             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                             "processorArchitecture=\"x86\""})
+        EXPECT_NE(m.find(part), std::string::npos) << part;
+}
+
+TEST_F(ResourcesTest, IconGroupHoldsThreeSizesAtThreeDepths) {
+    std::string group = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_GE(group.size(), 6u);
+    auto u16 = [&](size_t at) { return static_cast<unsigned char>(group[at]) | static_cast<unsigned char>(group[at + 1]) << 8; };
+    int count = u16(4);
+    std::set<std::pair<int, int>> got;
+    for (int i = 0; i < count; ++i) {
+        size_t e = 6 + 14 * static_cast<size_t>(i);  // GRPICONDIRENTRY
+        int size = static_cast<unsigned char>(group[e]);
+        got.insert({size == 0 ? 256 : size, u16(e + 6)});
+    }
+    std::set<std::pair<int, int>> expected;
+    for (int size : {32, 24, 16})
+        for (int bpp : {4, 8, 32}) expected.insert({size, bpp});
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(ResourcesTest, EnvelopeIsA512PngWithAlpha) {
+    std::string png = Resource(L"ENVELOPE", MAKEINTRESOURCEW(10));
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto be32 = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
+               static_cast<unsigned char>(png[at + 1]) << 16 | static_cast<unsigned char>(png[at + 2]) << 8 |
+               static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 512u);
+    EXPECT_EQ(be32(20), 512u);
+    EXPECT_EQ(png[25], 6) << "RGBA";
+}
+
+}  // namespace
+}  // namespace pg::test

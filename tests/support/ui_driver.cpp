@@ -1,0 +1,400 @@
+#include "tests/support/ui_driver.h"
+
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace pg::test {
+
+namespace {
+
+std::wstring Convert(UINT cp, const std::string& s) {
+    if (s.empty()) return {};
+    int n = MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+    return out;
+}
+
+struct FindData {
+    DWORD pid;
+    const wchar_t* cls;
+    const wchar_t* caption;
+    HWND found;
+};
+
+BOOL CALLBACK FindTop(HWND h, LPARAM lp) {
+    auto* d = reinterpret_cast<FindData*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid != d->pid || !IsWindowVisible(h)) return TRUE;
+    wchar_t cls[256] = {};
+    GetClassNameW(h, cls, 256);
+    if (d->cls && wcscmp(cls, d->cls) != 0) return TRUE;
+    if (d->caption && Text(h) != d->caption) return TRUE;
+    d->found = h;
+    return FALSE;
+}
+
+BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
+    auto* out = reinterpret_cast<std::vector<ChildInfo>*>(lp);
+    wchar_t cls[256] = {};
+    GetClassNameW(h, cls, 256);
+    out->push_back({h, GetParent(h), cls, RectInParent(h), static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)),
+                    static_cast<DWORD>(GetWindowLongW(h, GWL_EXSTYLE))});
+    return TRUE;
+}
+
+void PostMouse(HWND h, UINT down, UINT up, WPARAM key, int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(h, &pt);
+    SetCursorPos(pt.x, pt.y);
+    // The move reaches other processes a moment later under Wine.
+    WaitFor([&] {
+        POINT now{};
+        GetCursorPos(&now);
+        return now.x == pt.x && now.y == pt.y;
+    }, std::chrono::seconds(2));
+    PostMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PostMessageW(h, down, key, MAKELPARAM(x, y));
+    PostMessageW(h, up, 0, MAKELPARAM(x, y));
+}
+
+}  // namespace
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::wstring WindowsPath(const std::string& linux_path) {
+    std::wstring w = L"Z:" + Convert(CP_UTF8, linux_path);
+    for (auto& c : w)
+        if (c == L'/') c = L'\\';
+    return w;
+}
+
+std::wstring DocumentsFolder() { return WindowsPath(Env("PG_TEST_DOCS")); }
+std::wstring ConfigFile() { return DocumentsFolder() + L"\\进程守护.ini"; }
+std::wstring GuardianExe() {
+    if (!Env("PG_BUILD_DIR").empty()) return WindowsPath(Env("PG_BUILD_DIR")) + L"\\ProcessGuardian.exe";
+    // Without the variable (a benchmark run by hand): the build tree above this exe.
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dir = self;
+    for (int up = 0; up < 4; ++up) {
+        dir = dir.substr(0, dir.find_last_of(L'\\'));
+        std::wstring candidate = dir + L"\\ProcessGuardian.exe";
+        if (FileExists(candidate)) return candidate;
+    }
+    return L"ProcessGuardian.exe";
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadBytes(const std::wstring& path, bool* ok) {
+    if (ok) *ok = false;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string out;
+    char buf[65536];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+    CloseHandle(h);
+    if (ok) *ok = true;
+    return out;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD n = 0;
+    BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(h);
+    return ok && n == bytes.size();
+}
+
+bool DeleteFileIfAny(const std::wstring& path) { return DeleteFileW(path.c_str()) || !FileExists(path); }
+
+std::wstring FromGbk(const std::string& gbk) { return Convert(936, gbk); }
+
+std::string ToGbk(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+double Now() {
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+Guardian::~Guardian() {
+    if (process_) {
+        if (Running()) TerminateProcess(process_, 1);
+        CloseHandle(process_);
+    }
+}
+
+bool Guardian::Start(std::chrono::milliseconds deadline) { return StartExe(GuardianExe(), L"PgWindow", deadline); }
+
+bool Guardian::StartExe(const std::wstring& exe, const wchar_t* window_class, std::chrono::milliseconds deadline) {
+    std::wstring cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    started_at = Now();
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+    bool ok = WaitFor(
+        [&] {
+            window_ = FindProcessWindow(pid_, window_class);
+            return window_ != nullptr;
+        },
+        deadline);
+    shown_at = Now();
+    return ok;
+}
+
+bool Guardian::Close(std::chrono::milliseconds deadline) {
+    if (!process_) return true;
+    if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+    return WaitForSingleObject(process_, static_cast<DWORD>(deadline.count())) == WAIT_OBJECT_0;
+}
+
+bool Guardian::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+HWND FindProcessWindow(DWORD pid, const wchar_t* cls, const wchar_t* caption) {
+    FindData d{pid, cls, caption, nullptr};
+    EnumWindows(FindTop, reinterpret_cast<LPARAM>(&d));
+    return d.found;
+}
+
+std::vector<ChildInfo> Descendants(HWND top) {
+    std::vector<ChildInfo> out;
+    EnumChildWindows(top, CollectChild, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+HWND ChildAt(HWND parent, const wchar_t* cls, int x, int y) {
+    for (const ChildInfo& c : Descendants(parent))
+        if (c.parent == parent && c.cls == cls && c.rect.left == x && c.rect.top == y) return c.hwnd;
+    return nullptr;
+}
+
+RECT RectInParent(HWND h) {
+    RECT rc{};
+    GetWindowRect(h, &rc);
+    HWND parent = GetParent(h);
+    if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+std::wstring Text(HWND h) {
+    auto n = static_cast<int>(SendMessageW(h, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    auto got = static_cast<int>(SendMessageW(h, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data())));
+    s.resize(static_cast<size_t>(got < 0 ? 0 : got));
+    return s;
+}
+
+void SetTextOf(HWND h, const std::wstring& text) { SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+
+bool RunXdotool(const std::string& args) {
+    std::wstring cmd = L"Z:\\usr\\bin\\xdotool " + Convert(CP_UTF8, args);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    bool done = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return done;
+}
+
+void RightClickAt(HWND h, int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(h, &pt);
+    RunXdotool("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) + " click 3");
+}
+void LeftClickAt(HWND h, int x, int y) { PostMouse(h, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, x, y); }
+
+RemoteBuffer::RemoteBuffer(HANDLE process, size_t size)
+    : process_(process), base_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+
+RemoteBuffer::~RemoteBuffer() {
+    if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+}
+
+bool RemoteBuffer::Write(const void* data, size_t size, size_t offset) {
+    SIZE_T n = 0;
+    return base_ && WriteProcessMemory(process_, at(offset), data, size, &n) && n == size;
+}
+
+bool RemoteBuffer::Read(void* data, size_t size, size_t offset) const {
+    SIZE_T n = 0;
+    return base_ && ReadProcessMemory(process_, at(offset), data, size, &n) && n == size;
+}
+
+int ListCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::wstring ListCell(HANDLE process, HWND list, int row, int column) {
+    constexpr size_t kChars = 4096;
+    RemoteBuffer buf(process, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = static_cast<wchar_t*>(buf.at(sizeof(LVITEMW)));
+    item.cchTextMax = kChars;
+    wchar_t zero = 0;
+    buf.Write(&item, sizeof item);
+    buf.Write(&zero, sizeof zero, sizeof(LVITEMW));
+    auto n = static_cast<size_t>(SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(buf.at())));
+    std::wstring text(n, L'\0');
+    if (n) buf.Read(text.data(), n * sizeof(wchar_t), sizeof(LVITEMW));
+    return text;
+}
+
+std::vector<std::vector<std::wstring>> ListRows(HANDLE process, HWND list, int columns) {
+    std::vector<std::vector<std::wstring>> rows;
+    int n = ListCount(list);
+    for (int r = 0; r < n; ++r) {
+        std::vector<std::wstring> row;
+        for (int c = 0; c < columns; ++c) row.push_back(ListCell(process, list, r, c));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+int ListSelected(HWND list) {
+    return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+bool ListSelect(HANDLE process, HWND list, int row) {
+    RemoteBuffer buf(process, sizeof(LVITEMW));
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = row >= 0 ? (LVIS_SELECTED | LVIS_FOCUSED) : 0;
+    buf.Write(&item, sizeof item);
+    return SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buf.at())) != 0;
+}
+
+RECT ListItemRect(HANDLE process, HWND list, int row) {
+    RemoteBuffer buf(process, sizeof(RECT));
+    RECT rc{};
+    rc.left = LVIR_BOUNDS;
+    buf.Write(&rc, sizeof rc);
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(buf.at()));
+    buf.Read(&rc, sizeof rc);
+    return rc;
+}
+
+std::wstring ListHeader(HANDLE process, HWND list, int column) {
+    constexpr size_t kChars = 256;
+    RemoteBuffer buf(process, sizeof(LVCOLUMNW) + kChars * sizeof(wchar_t));
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = static_cast<wchar_t*>(buf.at(sizeof(LVCOLUMNW)));
+    col.cchTextMax = kChars;
+    buf.Write(&col, sizeof col);
+    if (!SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(buf.at()))) return L"<none>";
+    wchar_t text[kChars] = {};
+    buf.Read(text, sizeof text, sizeof(LVCOLUMNW));
+    text[kChars - 1] = 0;
+    return text;
+}
+
+int ListColumnFormat(HANDLE process, HWND list, int column) {
+    RemoteBuffer buf(process, sizeof(LVCOLUMNW));
+    LVCOLUMNW col{};
+    col.mask = LVCF_FMT | LVCF_IMAGE;
+    buf.Write(&col, sizeof col);
+    if (!SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(buf.at()))) return -1;
+    buf.Read(&col, sizeof col);
+    return col.fmt;
+}
+
+int TabCount(HWND tab) { return static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)); }
+
+std::wstring TabTitle(HANDLE process, HWND tab, int index) {
+    constexpr size_t kChars = 256;
+    RemoteBuffer buf(process, sizeof(TCITEMW) + kChars * sizeof(wchar_t));
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = static_cast<wchar_t*>(buf.at(sizeof(TCITEMW)));
+    item.cchTextMax = kChars;
+    buf.Write(&item, sizeof item);
+    if (!SendMessageW(tab, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(buf.at()))) return L"<none>";
+    wchar_t text[kChars] = {};
+    buf.Read(text, sizeof text, sizeof(TCITEMW));
+    text[kChars - 1] = 0;
+    return text;
+}
+
+RECT TabItemRect(HANDLE process, HWND tab, int index) {
+    RemoteBuffer buf(process, sizeof(RECT));
+    RECT rc{};
+    SendMessageW(tab, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(buf.at()));
+    buf.Read(&rc, sizeof rc);
+    return rc;
+}
+
+int ComboCount(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)); }
+
+std::wstring ComboItem(HWND combo, int index) {
+    auto n = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+    if (n < 0) return L"<none>";
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+bool ComboChoose(HWND combo, int index) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(combo, &pid);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = nullptr;
+    if (!WaitFor([&] { return (list = FindProcessWindow(pid, L"ComboLBox")) != nullptr; }, std::chrono::seconds(5)))
+        return false;
+    RECT rc{};
+    SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rc));
+    int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+    LeftClickAt(list, x, y);
+    return WaitFor([&] { return !IsWindowVisible(list); }, std::chrono::seconds(5));
+}
+
+HWND WaitForPopupMenu(DWORD pid, std::chrono::milliseconds deadline) {
+    HWND menu = nullptr;
+    WaitFor([&] { return (menu = FindProcessWindow(pid, L"#32768")) != nullptr; }, deadline);
+    return menu;
+}
+
+bool PopupMenuGone(DWORD pid) { return FindProcessWindow(pid, L"#32768") == nullptr; }
+
+void SendKeysToMenu(HWND menu, const std::vector<WORD>& keys) {
+    for (WORD k : keys) {
+        PostMessageW(menu, WM_KEYDOWN, k, 1);
+        PostMessageW(menu, WM_KEYUP, k, 0xC0000001);
+    }
+}
+
+}  // namespace pg::test

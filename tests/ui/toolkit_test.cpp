@@ -1,0 +1,305 @@
+// The window toolkit inside the test process: this thread is the user-interface
+// thread, and worker threads call in as the list loader and the monitor do.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/ui/ui.h"
+#include "tests/support/ui_driver.h"
+
+namespace pg::ui {
+namespace {
+
+using pg::test::ChildAt;
+
+constexpr Column kColumns[] = {{"甲", 50}, {"乙", 50}};
+constexpr ControlLayout kControls[] = {
+    {Kind::Button, "按钮", nullptr, 10, 10, 80, 20, "点我"},
+    {.kind = Kind::ComboBox, .name = "组合框", .parent = nullptr, .x = 10, .y = 40, .width = 150, .height = 20,
+     .items = "甲|乙"},
+    {Kind::EditBox, "编辑框", nullptr, 10, 70, 150, 20},
+    {Kind::Label, "标签", nullptr, 170, 70, 100, 20, "标签："},
+    {.kind = Kind::ListView, .name = "列表", .parent = nullptr, .x = 10, .y = 100, .width = 300, .height = 100,
+     .columns = kColumns},
+    {.kind = Kind::Timer, .name = "时钟", .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0},
+    {Kind::PictureBox, "图片", nullptr, 320, 10, 20, 20},
+};
+constexpr WindowLayout kWindow{"TestWindow", "工具测试", 400, 260, kCentered | kMinimizeBox, kControls};
+
+int g_ticks = 0;
+int g_key_downs = 0;
+
+const std::vector<EventBinding>& Events() {
+    static const std::vector<EventBinding> events = {
+        {"时钟", Event::Tick, [] { ++g_ticks; }},
+        {.source = "组合框", .event = Event::KeyDown, .filter = [] {
+             ++g_key_downs;
+             return false;
+         }},
+    };
+    return events;
+}
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(Initialize());
+        ASSERT_TRUE(CreateFromLayout(kWindow, Events()));
+    }
+
+    Control C(const char* name) { return Find("TestWindow", name); }
+    HWND Top() { return FindWindowW(L"PgWindow", L"工具测试"); }
+
+    template <class F>
+    bool PumpUntil(F done, unsigned ms = 5000) {
+        return PumpMessagesUntil([](void* f) { return (*static_cast<F*>(f))(); }, &done, ms);
+    }
+
+    void ClearList() {
+        while (ListRowCount(C("列表")) > 0) ListDeleteRow(C("列表"), 0);
+    }
+};
+
+TEST_F(ToolkitTest, TextsCrossAsGbkThroughTheWideCalls) {
+    const std::string texts[] = {"", "abc", "发信服务：已断开!", "　收信邮箱：", "\xA3\xBA\xA3\xA1"};
+    for (const char* name : {"编辑框", "标签", "按钮", "组合框"})
+        for (const std::string& t : texts) {
+            SCOPED_TRACE(name);
+            SetText(C(name), t);
+            EXPECT_EQ(GetText(C(name)), t);
+        }
+    EXPECT_EQ(GetText(Control{}), "") << "a null control gives the empty text";
+    EXPECT_EQ(GetText(Find("TestWindow", "没有")), "");
+    EXPECT_EQ(GetText(Find("NoWindow", "按钮")), "");
+}
+
+TEST_F(ToolkitTest, ListRowsKeepTheirIdentityWhenOthersGo) {
+    ClearList();
+    Control list = C("列表");
+    EXPECT_EQ(ListCell(list, 0, 0), "") << "no row";
+    RowId ids[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ListAppendRow(list, &ids[i]), i);
+        ListSetCell(list, i, 1, "值" + std::to_string(i));
+        EXPECT_NE(ids[i], 0);
+        EXPECT_EQ(ListRowId(list, i), ids[i]);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(ListCell(list, 0, 0), "") << "appended with an empty first cell";
+    ListSetCell(list, 7, 1, "x");
+    EXPECT_EQ(ListRowCount(list), 3) << "setting a missing row does nothing";
+    EXPECT_EQ(ListRowId(list, 7), 0);
+
+    ListDeleteRow(list, 0);
+    EXPECT_EQ(ListFindRow(list, ids[0]), -1);
+    EXPECT_EQ(ListFindRow(list, ids[2]), 1);
+    EXPECT_EQ(ListCellById(list, ids[2], 1), "值2");
+    ListSetCellById(list, ids[1], 0, "1");
+    EXPECT_EQ(ListCell(list, 0, 0), "1");
+    ListSetCellById(list, ids[0], 0, "gone");
+    EXPECT_EQ(ListCell(list, 0, 0), "1") << "a deleted row's identity reaches no other row";
+    EXPECT_EQ(ListSelection(list), -1);
+
+    std::string long_text(5000, 'x');
+    ListSetCell(list, 0, 1, long_text);
+    EXPECT_EQ(ListCell(list, 0, 1), long_text) << "whole texts, of any length";
+}
+
+TEST_F(ToolkitTest, WorkerCallsAreCarriedOutOnTheUserInterfaceThread) {
+    ClearList();
+    Control list = C("列表");
+    constexpr int kRows = 150;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < kRows; ++i) {
+            RowId id = 0;
+            ListAppendRow(list, &id);
+            ListSetCellById(list, id, 0, std::to_string(i));
+            ListSetCellById(list, id, 1, "v" + std::to_string(i));
+        }
+        std::vector<std::string> cells{"last", "v-last"};
+        ListAppendRowWith(list, cells);
+        done = true;
+    });
+    // Meanwhile this thread deletes the oldest rows: the worker's cells still land
+    // in their own rows.
+    int deleted = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+        if (ListRowCount(list) > 10 && deleted < 100) {
+            ListDeleteRow(list, 0);
+            ++deleted;
+        }
+        return done.load();
+    }));
+    worker.join();
+    int n = ListRowCount(list);
+    EXPECT_EQ(n, kRows + 1 - deleted);
+    for (int r = 0; r < n; ++r) {
+        std::string first = ListCell(list, r, 0);
+        EXPECT_EQ(ListCell(list, r, 1), "v" + (first == "last" ? std::string("-last") : first)) << "row " << r;
+    }
+    EXPECT_EQ(ListCell(list, n - 1, 0), "last");
+}
+
+TEST_F(ToolkitTest, ComboItemsCarry32BitValues) {
+    Control combo = C("组合框");
+    ComboReset(combo);
+    EXPECT_EQ(GetText(combo), "");
+    EXPECT_EQ(ComboAddItem(combo, "[0]System Idle", 0), 0);
+    EXPECT_EQ(ComboAddItem(combo, "[4321]记事本.exe", 4321), 1);
+    EXPECT_EQ(ComboAddItem(combo, "[big]", static_cast<std::int32_t>(0xFFFFFFF0u)), 2);
+    EXPECT_EQ(ComboItemValue(combo, 1), 4321);
+    EXPECT_EQ(ComboItemValue(combo, 2), static_cast<std::int32_t>(0xFFFFFFF0u));
+    EXPECT_EQ(ComboItemValue(combo, 3), -1);
+    EXPECT_EQ(ComboItemValue(combo, -1), -1);
+    EXPECT_EQ(ComboSelection(combo), -1);
+    SetText(combo, "typed");
+    ComboReset(combo);
+    EXPECT_EQ(ComboItemValue(combo, 0), -1) << "items gone";
+    EXPECT_EQ(GetText(combo), "") << "edit text gone";
+}
+
+TEST_F(ToolkitTest, TimerTicksOnThisThreadUntilStopped) {
+    g_ticks = 0;
+    SetTimerPeriod(C("时钟"), 5);
+    EXPECT_TRUE(PumpUntil([] { return g_ticks >= 3; }));
+    SetTimerPeriod(C("时钟"), 0);
+    int at_stop = g_ticks;
+    // A timer whose period was set to 0 leaves no tick behind in the queue.
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, Top(), WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    EXPECT_EQ(g_ticks, at_stop);
+}
+
+TEST_F(ToolkitTest, KeyDownFilterDiscardsKeysOfTheComboAndItsEditField) {
+    Control combo = C("组合框");
+    SetText(combo, "");
+    HWND combo_hwnd = ChildAt(Top(), L"ComboBox", 10, 40);
+    ASSERT_NE(combo_hwnd, nullptr);
+    HWND edit = GetWindow(combo_hwnd, GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    g_key_downs = 0;
+    PostMessageW(edit, WM_KEYDOWN, 'A', 1);
+    PostMessageW(edit, WM_CHAR, L'z', 1);  // goes through: only key-downs are filtered
+    EXPECT_TRUE(PumpUntil([&] { return GetText(combo) == "z"; }));
+    EXPECT_EQ(g_key_downs, 1);
+}
+
+TEST_F(ToolkitTest, PictureIsScaledIntoTheBoxWithItsTransparency) {
+    std::ifstream png(pg::test::Env("PG_SOURCE_DIR") + "/app/res/envelope.png", std::ios::binary);
+    std::stringstream bytes;
+    bytes << png.rdbuf();
+    ASSERT_GT(bytes.str().size(), 100u);
+    HWND box = ChildAt(Top(), L"PgPicture", 320, 10);
+    ASSERT_NE(box, nullptr);
+
+    auto dark_pixels = [&](COLORREF* corner) {
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+        int dark = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                COLORREF c = GetPixel(mem, x, y);
+                if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) ++dark;
+            }
+        *corner = GetPixel(mem, 0, 0);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return dark;
+    };
+    COLORREF corner = 0;
+    SetPicture(C("图片"), bytes.str());
+    int dark = dark_pixels(&corner);
+    EXPECT_GT(dark, 25) << "the outline shows";
+    EXPECT_LT(dark, 200) << "the inside stays clear";
+    EXPECT_EQ(corner, GetSysColor(COLOR_BTNFACE)) << "transparent where the image is";
+    SetPicture(C("图片"), "");
+    EXPECT_EQ(dark_pixels(&corner), 0) << "no picture";
+    SetPicture(C("图片"), "not an image");
+    EXPECT_EQ(dark_pixels(&corner), 0) << "undecodable data: no picture, no crash";
+}
+
+// A 32 x 32 cursor file, 32 bits with alpha: a black ring on transparency, hot spot 0, 0.
+std::string RingCursor() {
+    std::string pixels, mask(32 * 4, '\0');
+    for (int y = 31; y >= 0; --y)  // bottom-up rows
+        for (int x = 0; x < 32; ++x) {
+            int dx = x - 16, dy = y - 16, d2 = dx * dx + dy * dy;
+            bool ring = d2 >= 100 && d2 <= 196;
+            pixels += std::string(3, '\0') + (ring ? '\xFF' : '\0');
+        }
+    auto u16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; };
+    auto u32 = [&](int v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+    std::string dib = u32(40) + u32(32) + u32(64) + u16(1) + u16(32) + u32(0) + u32(0) + u32(0) + u32(0) + u32(0) +
+                      u32(0) + pixels + mask;
+    return u16(0) + u16(2) + u16(1) + std::string{32, 32, 0, 0} + u16(0) + u16(0) + u32(static_cast<int>(dib.size())) +
+           u32(22) + dib;
+}
+
+TEST_F(ToolkitTest, CursorDataServesAsPictureAndPointer) {
+    HWND box = ChildAt(Top(), L"PgPicture", 320, 10);
+    ASSERT_NE(box, nullptr);
+    const std::string cursor = RingCursor();
+    SetPicture(C("图片"), cursor);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+    int dark = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) dark += GetRValue(GetPixel(mem, x, y)) < 100;
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    EXPECT_GT(dark, 20) << "the ring shows";
+
+    SetPointer(C("图片"), cursor);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    SendMessageW(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(GetCursor(), arrow);
+    EXPECT_NE(GetCursor(), nullptr);
+    SetPointer(C("图片"), "");
+    SetCursor(arrow);
+    SendMessageW(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), arrow) << "the default pointer again";
+    SetPicture(C("图片"), "");
+}
+
+constexpr ControlLayout kDialogControls[] = {
+    {.kind = Kind::Timer, .name = "时钟1", .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0, .period = 1},
+};
+constexpr WindowLayout kDialog{"TestDialog", "对话框", 200, 120, kCentered, kDialogControls};
+
+TEST_F(ToolkitTest, ModalWindowDisablesTheOthersUntilClosed) {
+    HWND main = Top();
+    ASSERT_TRUE(IsWindowEnabled(main));
+    int main_enabled_inside = -1;
+    bool created = false;
+    std::vector<EventBinding> events = {
+        {"TestDialog", Event::Created, [&] { created = true; }},
+        {"时钟1", Event::Tick, [&] {
+             main_enabled_inside = IsWindowEnabled(main) ? 1 : 0;
+             CloseWindow("TestDialog");
+         }},
+    };
+    RunModal(kDialog, events);  // returns once the tick has closed it
+    EXPECT_TRUE(created);
+    EXPECT_EQ(main_enabled_inside, 0);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_EQ(FindWindowW(L"PgWindow", L"对话框"), nullptr);
+}
+
+}  // namespace
+}  // namespace pg::ui
