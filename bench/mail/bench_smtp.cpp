@@ -2,6 +2,7 @@
 // login, the first and later mails of one session, and connect-send-disconnect
 // (compared with msmtp by run.sh).
 #include "mail/smtp_facility.h"
+#include "platform/core/encoding.h"
 #include "smtp_test_server.h"
 
 #include <algorithm>
@@ -40,8 +41,17 @@ int main() {
     const char* box = "bench@example.com";
     const char* subject = "[进程守护]异常通知";
     const char* body = "程序无法重新启动\r\n路径: C:\\Program Files\\app\\app.exe\r\n请检查该程序";
-    auto connect = [&] { return SmtpConnect(host, port, test::kTestUser, test::kTestPassword); };
-    auto send = [&] { return SmtpSendMail(subject, body, box, box).empty(); };
+    std::string last_error;
+    auto connect = [&] {
+        bool good = SmtpConnect(host, port, test::kTestUser, test::kTestPassword);
+        if (!good) last_error = ProcessSmtpSession().LastError();
+        return good;
+    };
+    auto send = [&] {
+        std::string e = SmtpSendMail(subject, body, box, box);
+        if (!e.empty()) last_error = e;
+        return e.empty();
+    };
     bool ok = true;
 
     // The first chain check of a process loads the root store.
@@ -70,6 +80,6 @@ int main() {
     std::printf("  later mail in the same session:                       %8.2f ms  (target < 50)\n", Median(laters));
     std::printf("  connect+login+send+quit:                              %8.2f ms\n", Median(whole));
     std::printf("connect_send_ms=%.2f\n", Median(whole));
-    if (!ok) std::printf("bench_smtp: some operations FAILED\n");
+    if (!ok) std::printf("bench_smtp: some operations FAILED (%s)\n", GbkToUtf8(last_error).c_str());
     return ok ? 0 : 1;
 }
