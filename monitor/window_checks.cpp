@@ -60,6 +60,8 @@ WindowHandle FindProcessWindow(ProcessId id, std::string_view title_fragment, bo
 
 bool IsWindow(WindowHandle window) { return platform::WindowExists(window); }
 
+bool WindowAnswers(WindowHandle window, std::uint32_t limit_ms) { return platform::AnswersNull(window, limit_ms); }
+
 bool TerminateProcessById(ProcessId id) {
     const auto process = platform::Process::Open(id, platform::ProcessAccess::Terminate);
     return process && process.Terminate(0);

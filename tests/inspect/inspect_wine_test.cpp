@@ -634,6 +634,7 @@ TEST_F(Inspect, VanishedProcessAndWindowGiveEmptyResults) {
         10000));
     EXPECT_FALSE(IsWindow(Handle(w)));
     EXPECT_FALSE(IsWindow(0));
+    EXPECT_FALSE(WindowAnswers(Handle(w)));
     EXPECT_EQ(ProcessPathById(pid), "");
     EXPECT_EQ(ProcessNameById(pid), "");
     EXPECT_EQ(ProcessImagePathWide(pid), L"");
@@ -657,12 +658,19 @@ TEST_F(Inspect, FixtureHangsAndExitsOnRequest) {
     const HWND w = f.Window(L"PgHang");
     DWORD_PTR result = 0;
     ASSERT_NE(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &result), 0);
+    EXPECT_TRUE(WindowAnswers(Handle(w)));
     ASSERT_TRUE(f.Post(w, fixture::kHang, 2000));
-    // Busy: a short wait for an answer runs out.
-    EXPECT_EQ(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result), 0);
+    // Busy: a short wait for an answer runs out, and the hung test says so.
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WindowAnswers(Handle(w), 400));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(350));
+    EXPECT_EQ(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 400, &result), 0);
     // And it answers again once the hang is over.
     EXPECT_TRUE(WaitUntil([&] { return SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result) != 0; },
                           10000));
+    EXPECT_TRUE(WindowAnswers(Handle(w)));
+    EXPECT_TRUE(WindowAnswers(Handle(self_))) << "a window of the calling thread answers at once";
+    EXPECT_FALSE(WindowAnswers(0));
     ASSERT_TRUE(f.Post(w, fixture::kExit, 7));
     DWORD code = 0;
     ASSERT_TRUE(f.WaitExit(10000, &code));
