@@ -265,6 +265,30 @@ TEST_F(Inspect, PathQueriesGiveTheDriveLetterPath) {
     EXPECT_EQ(wide, fixture::FixturePath());
 }
 
+TEST_F(Inspect, DriveLettersAreAskedAfreshAndTheEarlierOneWins) {
+    wchar_t device[MAX_PATH] = {}, none[MAX_PATH] = {};
+    ASSERT_GT(QueryDosDeviceW(L"Z:", device, MAX_PATH), 0u);
+    ASSERT_EQ(QueryDosDeviceW(L"B:", none, MAX_PATH), 0u) << "B: must be free";
+    const std::string on_z = WideToGbk(fixture::FixturePath());
+    const std::string own_on_z = WideToGbk(ModulePath());
+    const std::string on_b = "B" + on_z.substr(1);
+    const HWND w = Main(L"Main 窗口 A");
+    ASSERT_TRUE(w);
+    struct Unmap {
+        ~Unmap() { DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION, L"B:", nullptr); }
+    } unmap;
+    // B: now names the device of Z: too; the earlier letter wins from the next call on.
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, L"B:", device));
+    EXPECT_EQ(ProcessPathById(main_->pid()), on_b);
+    EXPECT_EQ(ProcessPathById(0), "B" + own_on_z.substr(1));
+    EXPECT_EQ(ProcessImagePathWide(main_->pid()), L"B" + fixture::FixturePath().substr(1));
+    // The module path is the loader's own and takes no letter from the device table.
+    EXPECT_EQ(WindowProcessPath(Handle(w)), on_z);
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION, L"B:", nullptr));
+    ASSERT_EQ(QueryDosDeviceW(L"B:", none, MAX_PATH), 0u);
+    EXPECT_EQ(ProcessPathById(main_->pid()), on_z);
+}
+
 TEST_F(Inspect, NamesOutsideTheAnsiCodePageComeOutInGbk) {
     // A copy of the fixture in a folder whose name mixes Chinese and Hangul (not in GBK).
     const std::wstring scratch = fixture::WindowsPathFromEnv("PG_TEST_TMP");
