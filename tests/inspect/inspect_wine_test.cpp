@@ -334,8 +334,9 @@ TEST_F(Inspect, ImageNamesUpTo259CharactersConvert) {
         const std::wstring padded = dir + L"\\" + std::wstring(drive_len - dir.size() - 1 - tail.size(), L'p');
         const std::wstring exe = padded + tail;
         ASSERT_EQ(exe.size(), drive_len);
-        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
-        ASSERT_TRUE(CreateDirectoryW(padded.c_str(), nullptr));
+        for (const std::wstring& d : {dir, padded}) {
+            ASSERT_TRUE(CreateDirectoryW(d.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        }
         ASSERT_TRUE(CopyFileW(fixture::FixturePath().c_str(), exe.c_str(), FALSE));
         Fixture f;
         ASSERT_TRUE(f.Start({L"--window", L"PgLongPath", L"long"}, 20000, exe)) << f.Failure();
