@@ -135,6 +135,9 @@ void DeleteProfileKey(std::string_view path, std::string_view section, std::stri
         // without a line end takes the LF above it along and leaves that line's CR, the
         // bytes the marker cut has always left.
         size_t from = loc.key_line.start;
+        // Only a key line that a CR LF precedes is cut (as the keyed write leaves every
+        // line it writes); in a file with other line ends nothing is cut.
+        if (from < 2 || bytes[from - 1] != '\n' || bytes[from - 2] != '\r') return;
         if (loc.key_line.content_end == bytes.size() && from >= 2 && bytes[from - 1] == '\n' &&
             bytes[from - 2] == '\r') {
             from -= 1;

@@ -15,6 +15,7 @@
 #include "config/profile.h"
 #include "config/profile_text.h"
 #include "config/section_names.h"
+#include "tests/support/profile_model.h"
 #include "text/files.h"
 #include "text/text.h"
 
@@ -83,6 +84,36 @@ size_t LineBreaks(const std::string& s) {
     return n;
 }
 
+// A file as the keyed write makes it: CR LF lines (the last one complete), whole
+// double-byte characters, no NUL, Ctrl-Z or byte order mark, "[" only at the start of
+// a line, no marker text. There the routines must give the plain model's bytes.
+bool MadeByKeyedWrites(const std::string& f) {
+    if (!f.empty() && (f.size() < 2 || f.compare(f.size() - 2, 2, "\r\n") != 0)) return false;
+    if (f.find(pg::model::kMarker) != std::string::npos || f.compare(0, 3, "\xEF\xBB\xBF") == 0) return false;
+    for (size_t i = 0; i < f.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(f[i]);
+        if (c == 0 || c == 0x1A) return false;
+        if (c == '\r' && (i + 1 == f.size() || f[i + 1] != '\n')) return false;
+        if (c == '\n' && (i == 0 || f[i - 1] != '\r')) return false;
+        if (c == '[' && i > 0 && f[i - 1] != '\n') return false;
+        if (c >= 0x80) {
+            if (i + 1 == f.size() || static_cast<unsigned char>(f[i + 1]) < 0x40) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Names the system could pass: whole double-byte characters, no line break, bracket or "=".
+bool PlainName(const std::string& s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == 0 || c == '\r' || c == '\n' || c == '[' || c == ']' || c == '=') return false;
+        if (c >= 0x80 && (++i == s.size() || static_cast<unsigned char>(s[i]) < 0x40)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -135,6 +166,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Change c = Diff(file, after);
         Check(c.added.empty());
         if (!c.removed.empty()) Check(after.size() < file.size());
+    }
+
+    // On files the keyed write makes, both cuts give the plain model's bytes.
+    if (MadeByKeyedWrites(file) && PlainName(section) && PlainName(key)) {
+        const std::string model_path = Path() + ".model";
+        auto model_put = [&model_path](const std::string& bytes) {
+            std::ofstream out(model_path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        };
+        auto model_get = [&model_path] {
+            std::ifstream in(model_path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        Put(file);
+        model_put(file);
+        pg::DeleteProfileKey(Path(), section, key);
+        if (pg::model::DeleteKey(model_path, section, key)) Check(Get() == model_get());
+        Put(file);
+        model_put(file);
+        pg::DeleteProfileSection(Path(), section);
+        pg::model::DeleteSection(model_path, section);
+        Check(Get() == model_get());
+        std::remove(model_path.c_str());
     }
 
     // A new program always gets a section of its own at the end of the file.

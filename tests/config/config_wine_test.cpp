@@ -1,6 +1,6 @@
 // The configuration file under Windows: where it lies, the bytes that land there,
-// a documents folder that GBK cannot name, and how our reader compares with the
-// system's own profile calls on the same files.
+// a documents folder that GBK cannot name, the file operations through the Windows
+// calls, and how our reader compares with the system's own profile calls.
 #include <windows.h>
 #include <shlobj.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "config/profile.h"
 #include "config/profile_text.h"
 #include "platform/core/encoding.h"
+#include "tests/support/profile_model.h"
 #include "text/files.h"
 
 namespace pg {
@@ -275,6 +276,91 @@ TEST(ConfigFile, UnreadableFileIsNeverOverwritten) {
     CloseHandle(held);
     EXPECT_EQ(RawBytes(file), before);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::wstring>{L"进程守护.ini"});
+}
+
+// The file operations through the Windows calls, on a GBK-named folder: line reading
+// stops at NUL and Ctrl-Z and drops a line's last CR; the whole-file read denies other
+// writers while the line reader shares with everyone.
+TEST(FileOperations, ThroughTheWindowsCalls) {
+    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\文件";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring file = folder + L"\\进程守护.ini";
+    const std::string path = WideToGbk(file);
+    EXPECT_TRUE(FileExists(WideToGbk(folder)));
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(ReadWholeFile(path), "");
+
+    struct LineCase {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const LineCase cases[] = {
+        {"[1]\r\na=\xD6\xD0\r\n", {"[1]", "a=\xD6\xD0"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\r\nb\r", {"a\r", "b"}},
+        {std::string("a\r\0b\r\n", 6), {"a"}},
+        {"a\r\n\x1A[2]\r\n", {"a"}},
+        {std::string(65535, 'x') + "\r\ny", {std::string(65535, 'x'), "y"}},
+        {"", {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(PutRaw(file, cases[i].bytes));
+        EXPECT_TRUE(FileExists(path));
+        EXPECT_PRED_FORMAT2(SameBytes, ReadWholeFile(path), cases[i].bytes) << "case " << i;
+        TextFile lines(path);
+        std::vector<std::string> got;
+        while (!AtFileEnd(lines) && got.size() < 10) got.push_back(ReadTextLine(lines));
+        EXPECT_EQ(got, cases[i].lines) << "case " << i;
+    }
+
+    // Another process writing the file: lines can still be read, the whole file cannot.
+    ASSERT_TRUE(PutRaw(file, "[1]\r\n"));
+    HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    {
+        TextFile shared(path);
+        EXPECT_FALSE(AtFileEnd(shared));
+        EXPECT_EQ(ReadTextLine(shared), "[1]");
+        EXPECT_EQ(ReadWholeFile(path), "");
+        CloseHandle(writer);
+        EXPECT_EQ(ReadWholeFile(path), "[1]\r\n");
+    }
+
+    EXPECT_TRUE(WriteWholeFile(path, "new\r\n"));
+    EXPECT_EQ(RawBytes(file), "new\r\n");
+    EXPECT_FALSE(WriteWholeFile(WideToGbk(folder + L"\\missing\\a.ini"), "x"));
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::wstring>{L"进程守护.ini"});
+}
+
+// Removing a program from the example file through the Windows calls gives the bytes
+// of the plain model, and only that program goes.
+TEST(ProfileText, RemovingAProgramMatchesTheModel) {
+    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\model";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::string ours = WideToGbk(folder + L"\\进程守护.ini");
+    const std::string model = WideToGbk(folder + L"\\model.ini");
+    const std::string example =
+        "[发信参数]\r\nSMTP服务器=\r\n服务器端口=587\r\n用户名=\r\n密码=\r\n收信邮箱=\r\n"
+        "[1]\r\n窗口标题=记事本\r\n窗口类名=Notepad\r\n文件名称=notepad.exe\r\n运行目录=C:\\Windows\\\r\n"
+        "[3]\r\n窗口标题=\r\n窗口类名=\r\n文件名称=worker.exe\r\n运行目录=D:\\Tools\\\r\n";
+    for (const char* program : {"1", "3"}) {
+        ASSERT_TRUE(WriteWholeFile(ours, example));
+        ASSERT_TRUE(WriteWholeFile(model, example));
+        for (const char* key : {"窗口标题", "窗口类名", "文件名称", "运行目录"}) {
+            DeleteProfileKey(ours, program, key);
+            EXPECT_TRUE(model::DeleteKey(model, program, key));
+        }
+        DeleteProfileSection(ours, program);
+        model::DeleteSection(model, program);
+        EXPECT_PRED_FORMAT2(SameBytes, ReadWholeFile(ours), ReadWholeFile(model)) << "program " << program;
+        std::vector<std::string> names;
+        ReadSectionNames(ours, names);
+        EXPECT_EQ(names, (std::vector<std::string>{"发信参数", program == std::string("1") ? "3" : "1"}));
+    }
+    SetConfigPath(ours);
+    EXPECT_EQ(NextFreeProgramNumber(), 2);  // 发信参数 and 1 are left
+    SetConfigPath("");
 }
 
 // On files the system's own calls write, our writer leaves the same bytes as

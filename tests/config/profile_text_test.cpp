@@ -43,6 +43,29 @@ TEST(ReadSectionNames, Table) {
         {"", {}},
         {"[1]\r\n" + std::string(1 << 20, 'x') + "\r\n[2]", {"1", "2"}},
         {"[1]\r\n[\xD6", {"1"}},
+        // Joining by "|": empty names are lost at the start and as the last header.
+        {"[]\r\n", {}},
+        {"[]\r\n[]\r\n[a]\r\n", {"a"}},
+        {"[1]\r\n[]", {"1"}},
+        {"[1]\r\n[]\r\n[]\r\n", {"1", ""}},
+        {"[|]\r\n", {""}},
+        {"[a||b]\r\n", {"a", "", "b"}},
+        {"[a|]\r\n[b]\r\n", {"a", "", "b"}},
+        {"[a|]\r\n", {"a"}},
+        {"[|a]\r\n", {"", "a"}},
+        {"[\xC4\x7C]\r\n[b]\r\n", {"\xC4\x7C", "b"}},   // "|" as a second byte splits nothing
+        // The name is what lies between "[" and the first "]", blanks and all.
+        {"[ 1 ]\r\n[1] \r\n[\t1]x\r\n", {" 1 ", "1", "\t1"}},
+        {"[[1]]\r\n", {"[1"}},
+        {"\t[1]\r\n[2\r\n]\r\n", {}},
+        {"[\xD6]\r\n[2]\r\n", {"2"}},      // the lead byte takes the "]": no header
+        {"[\xD6]]\r\n", {"\xD6]"}},
+        {"[1]", {"1"}},                        // no line end at all
+        {"[1]\r\r\n[2]\r\n", {"1", "2"}},
+        {"[1]\rk=v\r[2]\r", {"1"}},            // bare CR ends no line: one line
+        {Bytes("\0[1]\r\n", 6), {}},
+        {"\x1A[1]\r\n", {}},
+        {"[1]\r\nk=v\x1A\r\n[2]\r\n", {"1"}},
     };
     TempDir dir;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -57,6 +80,10 @@ TEST(ReadSectionNames, Table) {
     std::vector<std::string> untouched = {"old"};
     ReadSectionNames(dir.File("missing.ini"), untouched);
     EXPECT_EQ(untouched, std::vector<std::string>{"old"});
+    // It exists but cannot be opened as a file: the list is replaced by the empty list.
+    std::vector<std::string> emptied = {"old"};
+    ReadSectionNames(dir.path(), emptied);
+    EXPECT_EQ(emptied, std::vector<std::string>{});
 }
 
 class ConfigFileTest : public ::testing::Test {
@@ -80,6 +107,10 @@ TEST_F(ConfigFileTest, SectionExistsComparesWholeBytes) {
     } cases[] = {{"1", true}, {"发信参数", true}, {"", true}, {"abc", true}, {"ABC", false},
                  {"01", true}, {"2", false}, {"1 ", false}, {"[1]", false}};
     for (const auto& c : cases) EXPECT_EQ(SectionExists(c.name), c.exists) << Shown(c.name);
+    Put("[1]\r\n[2]\r\n");
+    EXPECT_FALSE(SectionExists(""));  // the empty text equals only an empty name
+    SetConfigPath("");
+    EXPECT_FALSE(SectionExists("1"));
 }
 
 TEST_F(ConfigFileTest, NextFreeProgramNumber) {
@@ -102,6 +133,14 @@ TEST_F(ConfigFileTest, NextFreeProgramNumber) {
         {Bytes("[1]\r\n\0\r\n[2]\r\n", 12), 3},
         {"[1]\x1A\r\n[2]\r\n", 3},
         {"[99999999999]\r\n[1]\r\n", 2},
+        {"[0]\r\n[00]\r\n[ 0]\r\n", 1},
+        {"[2]\r\n[3]\r\n", 1},
+        {"[1]\r\n[1]\r\n[3]\r\n", 2},
+        {"[1]x]\r\n[2]\r\n", 3},
+        {"[2|1]\r\n", 3},
+        {"[1]\r\n[2]\r\n[3]", 4},
+        {"[\xD6\xD0]\r\n[1]\r\n", 2},
+        {"[1]\r\n[2]\r\n[3]\r\n[4]\r\n[5]\r\n[6]\r\n[7]\r\n[8]\r\n[9]\r\n[11]\r\n", 10},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Put(cases[i].file);
@@ -113,6 +152,10 @@ TEST_F(ConfigFileTest, NextFreeProgramNumber) {
     EXPECT_EQ(NextFreeProgramNumber(), 1001);
     DeleteProfileSection(ConfigPath(), "500");
     EXPECT_EQ(NextFreeProgramNumber(), 500);
+    SetConfigPath(dir_.path());  // a folder: nothing can be read
+    EXPECT_EQ(NextFreeProgramNumber(), 1);
+    SetConfigPath("");
+    EXPECT_EQ(NextFreeProgramNumber(), 1);
 }
 
 struct DeleteCase {
@@ -128,9 +171,14 @@ TEST(DeleteProfileKey, CutsExactlyTheKeyLine) {
         {"[1]\r\na=1\r\n", "5", "a", "[1]\r\na=1\r\n[5]\r\n"},      // missing section: left empty
         {"[1]\r\na=1", "5", "a", "[1]\r\na=1\r\n[5]\r\n"},
         {"[1]\r\na=1\r\nb=2", "1", "b", "[1]\r\na=1\r"},            // last line without line end
-        {"[1]\na=1\nb=2", "1", "b", "[1]\na=1\n"},
-        {"[1]\na=1\nb=2\n", "1", "a", "[1]\nb=2\n"},                // bare LF lines
-        {"[1]\ra=1\rb=2\r", "1", "a", "[1]\rb=2\r"},                // bare CR lines
+        // No CR LF before the key line: nothing is cut.
+        {"[1]\na=1\nb=2", "1", "b", "[1]\na=1\nb=2"},
+        {"[1]\na=1\nb=2\n", "1", "a", "[1]\na=1\nb=2\n"},          // bare LF lines
+        {"[1]\ra=1\rb=2\r", "1", "a", "[1]\ra=1\rb=2\r"},          // bare CR lines
+        {"[1]\r\na=1\nb=2\r\n", "1", "b", "[1]\r\na=1\nb=2\r\n"},
+        {"a=1\r\n[1]\r\n", "", "a", "a=1\r\n[1]\r\n"},
+        // A CR LF before it, a bare LF after: the key line alone goes, b stays.
+        {"[1]\r\na=1\nb=2\r\n", "1", "a", "[1]\r\nb=2\r\n"},
         {"[1]\r\n  a = 1  \r\nb=2\r\n", "1", "a", "[1]\r\nb=2\r\n"},
         {"[1]\r\na=1\r\na=2\r\n", "1", "a", "[1]\r\na=2\r\n"},      // the first of duplicates
         // The marker text in another value, or the key in another section, is never cut.
@@ -141,6 +189,22 @@ TEST(DeleteProfileKey, CutsExactlyTheKeyLine) {
         {"\xEF\xBB\xBF[1]\r\na=1\r\n", "1", "a", "\xEF\xBB\xBF[1]\r\n"},
         {"[1]\r\nx=" + std::string(1 << 20, 'y') + "\r\na=1\r\n", "1", "a", "[1]\r\nx=" + std::string(1 << 20, 'y') + "\r\n"},
         {"[1]\r\n窗口标题=记事本\r\n窗口类名=Notepad\r\n", "1", "窗口标题", "[1]\r\n窗口类名=Notepad\r\n"},
+        {"[1]\r\na=1\r\n[2]\r\nb=2\r\n", "1", "a", "[1]\r\n[2]\r\nb=2\r\n"},  // first key of a section
+        {"[1]\r\na=1\r\n[2]\r\nb=2\r\n", "2", "b", "[1]\r\na=1\r\n[2]\r\n"},  // last line of the file
+        {"[1]\r\na=1", "1", "z", "[1]\r\na=1"},                    // missing key: not even a line end added
+        {"[1]", "1", "z", "[1]"},
+        {"", "5", "a", "[5]\r\n"},                                  // empty file, missing section
+        {"[1]\r\na=1\r", "5", "a", "[1]\r\na=1\r\n[5]\r\n"},
+        {"[1]\r\nk\r\nb=2\r\n", "1", "k", "[1]\r\nb=2\r\n"},      // a key line without "="
+        {"[A]\r\nk=1\r\n", " a ", "\tK ", "[A]\r\n"},             // names as the keyed write takes them
+        {"[1]\r\nk=1\r\n[1]\r\nk=2\r\n", "1", "k", "[1]\r\n[1]\r\nk=2\r\n"},
+        {"[1]\r\nka=1\r\nk=2\r\n", "1", "k", "[1]\r\nka=1\r\n"},
+        {"[1]\r\nk=Mark2928198601074334\r\nj=1\r\n", "1", "j", "[1]\r\nk=Mark2928198601074334\r\n"},
+        {"[1]\r\n\r\nk=1\r\n\r\n[2]\r\n", "1", "k", "[1]\r\n\r\n\r\n[2]\r\n"},
+        {"[1]\r\na=1\r\nb=2\r\n", "", "a", "[1]\r\na=1\r\nb=2\r\n"},  // empty names: nothing
+        {"[1]\r\na=1\r\nb=2\r\n", "1", " ", "[1]\r\na=1\r\nb=2\r\n"},
+        {"[1]\r\na=1\r\n", "5", "a=b", "[1]\r\na=1\r\n"},               // names it could not write
+        {"[1]\r\na=1\r\n", "5]", "a", "[1]\r\na=1\r\n"},
     };
     TempDir dir;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -177,6 +241,18 @@ TEST(DeleteProfileSection, CutsOnlyThatSection) {
         {"\xEF\xBB\xBF[1]\r\na=1\r\n[2]\r\n", "1", "", "\xEF\xBB\xBF[2]\r\n"},
         {"[1]x]\r\na=1\r\n[2]\r\n", "1", "", "[2]\r\n"},
         {"[发信参数]\r\n用户名=x\r\n[1]\r\n", "发信参数", "", "[1]\r\n"},
+        {"[1]\r\na=1\r\n[2]\r\nb=2\r\n", "2", "", "[1]\r\na=1\r\n"},  // ends with the line end above
+        {"[1]\r\n", "", "", "[1]\r\n"},
+        {"[]\r\na=1\r\n[1]\r\n", "", "", "[1]\r\n"},
+        {"[Ab]\r\na=1\r\n", "ab", "", "[Ab]\r\na=1\r\n"},        // byte for byte, case counts
+        {"[1]\r\na=1\r\n[1]\r\nb=2\r\n", "1", "", "[1]\r\nb=2\r\n"},  // the first of two
+        {"[1][2]\r\na=1\r\n[3]\r\n", "1", "", "[3]\r\n"},        // the whole header line goes
+        {"[x[1]\r\na=1\r\n[1]\r\nb=2\r\n", "1", "", "[x[1]\r\na=1\r\n"},
+        {"[\xC4\x5B]\r\na=\xC4\x5B\r\n[2]\r\n", "\xC4\x5B", "", "[2]\r\n"},
+        {"[1]\ra=1\r[2]\rb=2\r", "1", "", "[2]\rb=2\r"},
+        {"[1]\r\nk=v\r\n", "1]", "", "[1]\r\nk=v\r\n"},
+        // Any line beginning with "[" ends the cut, a header or not.
+        {"[1]\r\n[2]\r\nb=2\r\n[oops\r\nc=3\r\n[3]\r\n", "2", "", "[1]\r\n[oops\r\nc=3\r\n[3]\r\n"},
     };
     TempDir dir;
     for (size_t i = 0; i < std::size(cases); ++i) {

@@ -110,6 +110,20 @@ TEST(ReadTextLine, Table) {
         {"\n\n", {"", ""}},
         {"[1]\r\n\xD6\xD0\r\n", {"[1]", "\xD6\xD0"}},
         {"\xD6", {"\xD6"}},                // cut-off double-byte character
+        {std::string("a\r\0b", 4), {"a"}},   // the CR before a NUL is the line's last byte
+        {std::string("\0[1]\r\n", 6), {}},
+        {std::string("a\n\0", 3), {"a"}},
+        {"ab\x1A" "cd\r\n", {"ab"}},       // Ctrl-Z inside a line
+        {"a\r\n\x1A\r\n[2]\r\n", {"a"}},
+        {"\r", {""}},
+        {"\r\n", {""}},
+        {"a\n\r", {"a", ""}},
+        {"\r\r", {"\r"}},
+        {"\xD6\n[1]", {"\xD6", "[1]"}},     // LF after a lead byte still ends the line
+        // Across the 64 KB read buffer: the CR LF split, a NUL right after it.
+        {std::string(65535, 'x') + "\r\ny", {std::string(65535, 'x'), "y"}},
+        {std::string(65535, 'x') + "\r" + std::string("\0z", 2), {std::string(65535, 'x')}},
+        {std::string(65536, 'x') + "\x1A", {std::string(65536, 'x')}},
     };
     TempDir dir;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -121,6 +135,9 @@ TEST(ReadTextLine, Table) {
         while (!AtFileEnd(file) && lines.size() < 10) lines.push_back(ReadTextLine(file));
         EXPECT_EQ(lines, cases[i].lines) << "case " << i << ": " << test::Shown(cases[i].bytes);
         EXPECT_TRUE(AtFileEnd(file));
+        // At the end a read gives nothing and consumes nothing (a NUL or Ctrl-Z stays).
+        EXPECT_EQ(ReadTextLine(file), "") << "case " << i;
+        EXPECT_TRUE(AtFileEnd(file)) << "case " << i;
     }
 }
 
@@ -138,6 +155,10 @@ TEST(ReadTextLine, LongLinesAndMissingFiles) {
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_TRUE(AtFileEnd(missing));
     EXPECT_EQ(ReadTextLine(missing), "");
+
+    TextFile folder(dir.path());  // opening fails: at its end from the start
+    EXPECT_TRUE(AtFileEnd(folder));
+    EXPECT_EQ(ReadTextLine(folder), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,21 @@ TEST(FindText, Table) {
         {"a" + kZhong + "]", "]", 1, 4},
         {"ab\xB0", "\xB0", 1, 3},               // cut-off lead byte at the end stands alone
         {"\r\n[1]\r\n", "\r\n", 3, 6},
+        {"abc", "c", 3, 3},                     // start on the last byte
+        {"abc", "abc", 1, 1},
+        {"abc", "a", INT_MIN, 1},
+        {"abc", "a", INT_MAX, -1},
+        {"abc", "", 0, 1},                      // empty sought from below 1
+        {"abc", "", 2, 2},
+        {"abc", "", INT_MAX, -1},
+        {kZhong, "", 2, -1},                    // no character begins after the start
+        {kZhong + "a", "", 2, 3},
+        {kZhong + kZhong, "\xD0", 1, -1},       // a second byte alone is never found
+        {kZhong + "\xD0", "\xD0", 1, 3},
+        {"\xD6" + kZhong, kZhong, 1, -1},       // D6 D6 is one character, D0 the next
+        {"\x81" "\x81" "\x81", "\x81", 2, 3},  // start inside: the lone lead byte at 3
+        {"a" + kZhong + "a", "a", 3, 4},
+        {kBracketTrail + "[1]", "[1]", 1, 3},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const FindCase& c = cases[i];
@@ -60,6 +77,16 @@ TEST(FindTextReverse, Table) {
         {kBracketTrail + "]", "]", 4, 3},
         {kBracketTrail, "]", 3, -1},
         {"]" + kZhong + kBracketTrail, "]", 10, 1},
+        {"abcabc", "a", 0, -1},     // start below 1: nothing lies before it
+        {"abcabc", "a", -5, -1},
+        {"abcabc", "a", INT_MIN, -1},
+        {"abcabc", "abc", 4, 1},    // ends exactly at start - 1
+        {"abcabc", "abc", INT_MAX, 4},
+        {"", "a", 5, -1},
+        {"ab" + kZhong, kZhong, 4, -1},     // must lie wholly before the start
+        {"ab" + kZhong, kZhong, 5, 3},
+        {kZhong + "\xD6", "\xD0\xD6", 9, -1},  // would begin on a second byte
+        {"\r\n" + kZhong + "\r\nMark", "\r\n", 7, 5},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const FindCase& c = cases[i];
@@ -89,6 +116,16 @@ TEST(TextSlices, Table) {
         {"mid", "abcdef", 6, 1, "f"},       {"mid", "abcdef", 1, 0, ""},
         {"mid", "abcdef", 1, -2, ""},       {"mid", "", 1, 1, ""},
         {"mid", "[" + kZhong + "]", 2, 2, kZhong},
+        {"mid", "[" + kZhong + "]", 3, 1, "\xD0"},   // plain bytes, even mid-character
+        {"mid", "abcdef", 2, INT_MAX, "bcdef"},
+        {"mid", "abcdef", INT_MAX, 1, ""},
+        {"mid", "abcdef", INT_MIN, 1, ""},
+        {"mid", "abcdef", -1, 3, ""},
+        {"mid", "[]", 2, 0, ""},                       // an empty header name
+        {"left", "", 3, 0, ""},                        {"right", "", 3, 0, ""},
+        {"left", "abc", INT_MAX, 0, "abc"},            {"right", "abc", INT_MAX, 0, "abc"},
+        {"left", "abc", INT_MIN, 0, ""},               {"right", "abc", INT_MIN, 0, ""},
+        {"right", kZhong + "x", 2, 0, "\xD0x"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const SliceCase& c = cases[i];
@@ -117,6 +154,15 @@ TEST(SplitText, Table) {
         {"\xC4\x7C|x", "|", {"\xC4\x7C", "x"}},  // "|" as a second byte does not split
         {"a\r\nb\r\n", "\r\n", {"a", "b"}},
         {kZhong + "," + kZhong, ",", {kZhong, kZhong}},
+        {"||", "|", {"", ""}},                   // only the last empty piece goes
+        {"|||a", "|", {"", "", "", "a"}},
+        {"a", "abc", {"a"}},                     // delimiter longer than the text
+        {"aaa", "aa", {"", "a"}},
+        {kZhong + "x", "\xD0", {kZhong + "x"}},  // a second byte never splits
+        {"a|\xD6", "|", {"a", "\xD6"}},          // a cut-off lead byte stays a piece
+        {"\xD6|", "|", {"\xD6|"}},               // the lead byte takes the "|" with it
+        {"a\xC4\x7C|b", "\x7C", {"a\xC4\x7C", "b"}},
+        {kZhong + kZhong, kZhong, {"", ""}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const SplitCase& c = cases[i];
