@@ -147,6 +147,20 @@ TEST_F(SmtpFacility, MailArrivesAsSent) {
     }
 }
 
+TEST_F(SmtpFacility, ImplicitTlsOnPort465) {
+    const std::string host = test::SmtpTestHost465();
+    if (host.empty()) GTEST_SKIP() << "port 465 could not be bound by the test servers";
+    ProcessSmtpSession().SetOptions(SmtpOptions{});  // the shipped rule: 465 means TLS first
+    ASSERT_TRUE(SmtpConnect(host, 465, test::kTestUser, test::kTestPassword))
+        << GbkToUtf8(ProcessSmtpSession().LastError());
+    EXPECT_EQ(SmtpSendMail("s", "b", kBox, kBox), "");
+    auto mails = test::WaitForMails(1, 5s);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0]["server"], "port465");
+    EXPECT_EQ(mails[0]["tls"], "1");
+    EXPECT_EQ(mails[0]["auth_user"], GbkToUtf8(test::kTestUser));
+}
+
 TEST_F(SmtpFacility, RefusedRecipientKeepsTheSession) {
     ASSERT_TRUE(SmtpConnect(kHost, SmtpTestPort("starttls"), test::kTestUser, test::kTestPassword));
     std::string r = SmtpSendMail("s", "b", "nobody@example.com", kBox);

@@ -74,16 +74,50 @@ int SmtpTestPort(const char* name) {
     return std::atoi(Env(key.c_str()).c_str());
 }
 
+std::string SmtpTestHost465() { return Env("PG_SMTP_HOST_PORT465"); }
+
+namespace {
+
+// True when a chain engine made now takes the certificate as a trusted root.
+bool TrustedNow(PCCERT_CONTEXT ca) {
+    CERT_CHAIN_ENGINE_CONFIG config = {};
+    config.cbSize = sizeof config;
+    HCERTCHAINENGINE engine = nullptr;
+    if (!CertCreateCertificateChainEngine(&config, &engine)) return false;
+    CERT_CHAIN_PARA para = {};
+    para.cbSize = sizeof para;
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    bool trusted = CertGetCertificateChain(engine, ca, nullptr, nullptr, &para, 0, nullptr, &chain) &&
+                   chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR;
+    if (chain) CertFreeCertificateChain(chain);
+    CertFreeCertificateChainEngine(engine);
+    return trusted;
+}
+
+}  // namespace
+
 bool TrustSmtpTestAuthority() {
     std::string der = ReadAll(WinPath(Env("PG_SMTP_DIR") + "/ca.der"));
     if (der.empty()) return false;
-    HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
-    if (!store) return false;
-    BOOL ok = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                               static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING,
-                                               nullptr);
-    CertCloseStore(store, 0);
-    return ok != FALSE;
+    PCCERT_CONTEXT ca = CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                                     static_cast<DWORD>(der.size()));
+    if (!ca) return false;
+    // Wine's processes bring their root stores in line with the host's when they
+    // start; one doing so just after our addition drops it again. Add until a new
+    // chain engine trusts it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool trusted = false;
+    while (!trusted && std::chrono::steady_clock::now() < deadline) {
+        HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+        if (store) {
+            CertAddCertificateContextToStore(store, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+            CertCloseStore(store, 0);
+        }
+        trusted = TrustedNow(ca);
+        if (!trusted) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    CertFreeCertificateContext(ca);
+    return trusted;
 }
 
 void ClearSmtpRecords() {

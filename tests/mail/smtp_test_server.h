@@ -12,6 +12,10 @@ namespace pg::test {
 // Port of one server by its name ("starttls", "implicit", ...); 0 when unknown.
 int SmtpTestPort(const char* name);
 
+// The loopback address of the implicit-TLS server on port 465; empty when that
+// port could not be bound where the servers run.
+std::string SmtpTestHost465();
+
 // Adds the servers' test certificate authority to this Wine prefix's trusted roots.
 bool TrustSmtpTestAuthority();
 

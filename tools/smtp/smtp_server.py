@@ -15,6 +15,8 @@ then serves on 127.0.0.1, each on a free port:
   dropdata   plain SMTP that drops the connection while the message arrives
   dropafter  plain SMTP that drops the connection right after EHLO
   silent     accepts connections and never says anything
+  port465    implicit TLS on the real port 465 of a free 127.0.0.N (only when we may
+             bind it, e.g. as root); its certificate also names that address
 Every accepted mail is written to DIR/mails/<n>-<server>.txt (key=value lines,
 UTF-8, values escaped); every AUTH attempt to DIR/auth.log. When all listen,
 DIR/ports.env holds PG_SMTP_PORT_<NAME>=port lines and DIR/ready appears.
@@ -25,6 +27,8 @@ import asyncio
 import datetime
 import email
 import email.policy
+import ipaddress
+import random
 import itertools
 import os
 import ssl
@@ -61,12 +65,14 @@ def make_ca(cn):
     return key, cert
 
 
-def make_leaf(ca_key, ca_cert, host, not_before, not_after):
+def make_leaf(ca_key, ca_cert, host, not_before, not_after, ips=()):
     key = ec.generate_private_key(ec.SECP256R1())
     cert = (x509.CertificateBuilder().subject_name(_name(host)).issuer_name(ca_cert.subject)
             .public_key(key.public_key()).serial_number(x509.random_serial_number())
             .not_valid_before(not_before).not_valid_after(not_after)
-            .add_extension(x509.SubjectAlternativeName([x509.DNSName(host)]), critical=False)
+            .add_extension(x509.SubjectAlternativeName(
+                [x509.DNSName(host)] + [x509.IPAddress(ipaddress.ip_address(ip)) for ip in ips]),
+                critical=False)
             .add_extension(x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]), critical=False)
             .add_extension(x509.BasicConstraints(ca=False, path_length=None), critical=True)
             .add_extension(x509.AuthorityKeyIdentifier.from_issuer_public_key(ca_key.public_key()),
@@ -262,6 +268,21 @@ async def main():
     for name, (factory, ssl_ctx) in servers.items():
         srv = await loop.create_server(factory, "127.0.0.1", 0, ssl=ssl_ctx)
         ports.append("PG_SMTP_PORT_%s=%d" % (name.upper(), srv.sockets[0].getsockname()[1]))
+    # Port 465 itself, for the rule "implicit TLS on 465": each run takes its own
+    # loopback address so parallel runs do not meet.
+    for n in random.sample(range(2, 250), 40):
+        ip = "127.0.0.%d" % n
+        ctx = tls_context(directory, "port465", *make_leaf(ca_key, ca_cert, "localhost", now - day, now + day,
+                                                           ips=[ip]), [])
+        try:
+            await loop.create_server(smtp("port465", auth_require_tls=False), ip, 465, ssl=ctx)
+        except PermissionError:
+            break
+        except OSError:
+            continue
+        ports.append("PG_SMTP_PORT_PORT465=465")
+        ports.append("PG_SMTP_HOST_PORT465=%s" % ip)
+        break
     with open(directory + "/ports.env", "w") as f:
         f.write("\n".join(ports) + "\n")
     open(directory + "/ready", "w").close()
