@@ -102,9 +102,8 @@ bool TrustSmtpTestAuthority() {
     PCCERT_CONTEXT ca = CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                                      static_cast<DWORD>(der.size()));
     if (!ca) return false;
-    // Wine's processes bring their root stores in line with the host's when they
-    // start; one doing so just after our addition drops it again. Add until a new
-    // chain engine trusts it.
+    // Under Wine an addition made while the fresh prefix's own processes start up
+    // was seen lost now and then; add until a new chain engine trusts it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool trusted = false;
     while (!trusted && std::chrono::steady_clock::now() < deadline) {
