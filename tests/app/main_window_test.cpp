@@ -290,6 +290,29 @@ TEST_F(MainWindowTest, RemovalCutsTheProgramOutOfTheFile) {
     StartWith(&ini);
     ASSERT_TRUE(WaitFor([&] { return ListCount(c.list) == 4 && ListCell(guardian.process(), c.list, 3, 4) == L"D:\\Tools\\"; }));
 
+    // A click on the header of "文件名称" sorts nothing, and dragging the header of
+    // "窗口类名" to another place moves no column. The right click after them, in
+    // the same run of mouse events, tells when the mouse has done.
+    POINT origin{0, 0};
+    ClientToScreen(c.list, &origin);
+    auto at = [&](int x, int y) { return " " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y); };
+    ASSERT_TRUE(PopupMenuGone(guardian.pid()));
+    RunXdotool("mousemove" + at(250, 8) + " click 1 mousemove" + at(150, 8) + " mousedown 1 mousemove" + at(200, 8) +
+               " mousemove" + at(300, 8) + " mousemove" + at(350, 8) + " mouseup 1 mousemove" + at(320, 200) +
+               " click 3");
+    HWND menu = WaitForPopupMenu(guardian.pid());
+    ASSERT_NE(menu, nullptr);
+    SendKeysToMenu(menu, {VK_ESCAPE});
+    ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
+    std::vector<std::wstring> numbers;
+    for (int r = 0; r < ListCount(c.list); ++r) numbers.push_back(ListCell(guardian.process(), c.list, r, 0));
+    EXPECT_EQ(numbers, (std::vector<std::wstring>{L"1", L"3", L"10", L"2"})) << "rows in file order";
+    RemoteBuffer order_buffer(guardian.process(), 6 * sizeof(int));
+    ASSERT_TRUE(SendMessageW(c.list, LVM_GETCOLUMNORDERARRAY, 6, reinterpret_cast<LPARAM>(order_buffer.at())));
+    int order[6] = {};
+    ASSERT_TRUE(order_buffer.Read(order, sizeof order));
+    EXPECT_EQ(std::vector<int>(order, order + 6), (std::vector<int>{0, 1, 2, 3, 4, 5})) << "columns in place";
+
     struct Step {
         const wchar_t* number;  // the program whose row is removed
         std::vector<const wchar_t*> rows_left;
