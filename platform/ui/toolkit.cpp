@@ -107,7 +107,9 @@ bool HandleChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         ControlInfo* c = ByHwnd(hdr->hwndFrom);
         if (!c) return false;
-        if (c->kind == Kind::ListView && hdr->code == NM_RCLICK) {
+        // A second right click soon after at the same spot comes as a double click:
+        // it is a right click all the same.
+        if (c->kind == Kind::ListView && (hdr->code == NM_RCLICK || hdr->code == NM_RDBLCLK)) {
             Raise(c->window, c->name, Event::RightClick);
             *result = 0;
             return true;

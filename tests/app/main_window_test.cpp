@@ -245,6 +245,16 @@ TEST_F(MainWindowTest, ContextMenuOffersOneItemByTheSelection) {
     ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
     EXPECT_EQ(ListCount(c.list), 2);
 
+    // A second right click at the same spot soon after is a right click too (the
+    // list reports it as a double click).
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        menu = RightClickList(230, below);
+        ASSERT_NE(menu, nullptr);
+        SendKeysToMenu(menu, {VK_ESCAPE});
+        ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
+    }
+
     // Its only item is not "移除": choosing it removes nothing.
     menu = RightClickList(260, below);
     ASSERT_NE(menu, nullptr);
