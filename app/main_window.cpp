@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/pending_handlers.h"
-#include "mail/smtp_buttons.h"
 #include "config/config_path.h"
 #include "mail/mail_settings.h"
 #include "mail/smtp_buttons.h"
