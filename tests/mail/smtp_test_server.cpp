@@ -102,12 +102,14 @@ bool TrustSmtpTestAuthority() {
     PCCERT_CONTEXT ca = CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                                      static_cast<DWORD>(der.size()));
     if (!ca) return false;
-    // Under Wine an addition made while the fresh prefix's own processes start up
-    // was seen lost now and then; add until a new chain engine trusts it.
+    // The current user's Root store: Wine re-syncs the machine's Root store with the
+    // host's certificates when a process first loads its roots, and an addition there
+    // was seen lost now and then while the fresh prefix's processes started. Added
+    // until a new chain engine trusts it all the same.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool trusted = false;
     while (!trusted && std::chrono::steady_clock::now() < deadline) {
-        HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+        HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
         if (store) {
             CertAddCertificateContextToStore(store, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
             CertCloseStore(store, 0);
