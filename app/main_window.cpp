@@ -5,6 +5,7 @@
 #include "app/pending_handlers.h"
 #include "config/config_path.h"
 #include "mail/mail_settings.h"
+#include "mail/smtp_buttons.h"
 #include "platform/thread/thread.h"
 #include "platform/ui/ui.h"
 #include "programs/program_list.h"

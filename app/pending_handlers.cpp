@@ -5,9 +5,4 @@ namespace pg {
 void ToggleMonitoring() {}
 void OpenAddProgramDialog() {}
 
-#ifndef PG_MAIL_BUTTONS_BUILT
-void ToggleSmtpSession() {}
-void SendTestMail() {}
-#endif
-
 }  // namespace pg

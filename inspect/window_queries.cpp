@@ -1,5 +1,6 @@
 #include "inspect/window_queries.h"
 
+#include "inspect/gbk_limit.h"
 #include "inspect/process_queries.h"
 #include "inspect/pumped_wait.h"
 #include "platform/core/encoding.h"
@@ -8,6 +9,8 @@ namespace pg {
 
 namespace {
 constexpr int kHighlightMs = 100;
+// What an ANSI class-name buffer of 260 holds under code page 936.
+constexpr std::size_t kClassNameBytes = 259;
 
 std::int64_t Area(const ScreenRect& r) {
     // 64-bit: a huge window must not overflow into a small or negative area.
@@ -21,7 +24,9 @@ bool Contains(const ScreenRect& r, ScreenPoint p) {
 
 std::string WindowTitle(WindowHandle window) { return WideToCodePage(platform::WindowText(window), 936); }
 
-std::string WindowClassName(WindowHandle window) { return WideToGbk(platform::ClassName(window)); }
+std::string WindowClassName(WindowHandle window) {
+    return std::string(GbkPrefixWithin(WideToGbk(platform::ClassName(window)), kClassNameBytes));
+}
 
 WindowHandle WindowUnderCursor() {
     const auto point = platform::CursorPosition();

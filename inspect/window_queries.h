@@ -10,7 +10,8 @@ namespace pg {
 
 // Title through the UTF-16 calls, in GBK; "" for no title or a window that has gone.
 std::string WindowTitle(WindowHandle window);
-// Class name in GBK, whole (up to the 256 characters Windows allows); "" on failure.
+// Class name in GBK, at most 259 bytes, cut at a whole character (the bytes an ANSI
+// buffer of 260 gets under code page 936); "" on failure.
 std::string WindowClassName(WindowHandle window);
 
 // The window that WindowFromPoint finds under the cursor, or the smallest visible

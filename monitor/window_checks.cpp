@@ -27,7 +27,9 @@ WindowHandle FindProcessWindow(ProcessId id, std::string_view title_fragment, bo
         time_limit_ms && *time_limit_ms >= 0 ? *time_limit_ms : kDefaultWindowSearchLimitMs;
     if (id == 0) id = platform::CurrentProcessId();
     WindowHandle result = 0;
-    std::uint32_t last_dispatch = start;
+    // Due at the first window that does not match, so that even a short walk handles
+    // the calling thread's queue, as a walk dispatching after every window would.
+    std::uint32_t last_dispatch = start - kDispatchEveryMs;
     // One enumeration gives the same z-order walk as FindWindowEx(.., after, ..) but
     // without fetching the whole window list again for every step.
     platform::ForEachTopLevelWindow([&](WindowHandle h) {
@@ -57,6 +59,8 @@ WindowHandle FindProcessWindow(ProcessId id, std::string_view title_fragment, bo
 }
 
 bool IsWindow(WindowHandle window) { return platform::WindowExists(window); }
+
+bool WindowAnswers(WindowHandle window, std::uint32_t limit_ms) { return platform::AnswersNull(window, limit_ms); }
 
 bool TerminateProcessById(ProcessId id) {
     const auto process = platform::Process::Open(id, platform::ProcessAccess::Terminate);

@@ -40,6 +40,12 @@ WindowHandle FindProcessWindow(ProcessId id, std::string_view title_fragment, bo
 // True when the handle names an existing window; false for 0.
 bool IsWindow(WindowHandle window);
 
+inline constexpr std::uint32_t kWindowAnswerLimitMs = 3000;
+
+// The hung test: sends WM_NULL and waits up to `limit_ms` for it to be handled. False
+// when the window did not answer in time, is already counted as hung, or is gone.
+bool WindowAnswers(WindowHandle window, std::uint32_t limit_ms = kWindowAnswerLimitMs);
+
 // Ends the process with exit code 0 (id 0: this process). Does not wait for it.
 bool TerminateProcessById(ProcessId id);
 

@@ -8,7 +8,7 @@ packages=(
     wine wine32:i386 xvfb xauth xdotool x11-utils x11-apps fonts-wqy-microhei imagemagick
     locales
     clang libclang-rt-14-dev
-    python3 python3-aiosmtpd python3-pil openssl msmtp swaks
+    python3 python3-aiosmtpd python3-cryptography python3-pil openssl msmtp swaks
 )
 
 sudo_cmd=()

@@ -73,7 +73,7 @@ struct WindowLayout {
 enum class Event {
     Created,          // source: the window's name
     Clicked,          // button
-    RightClick,       // list view (NM_RCLICK)
+    RightClick,       // list view (NM_RCLICK, or NM_RDBLCLK for a quick second click)
     ItemChosen,       // combo box: a list item confirmed (CBN_SELENDOK)
     MenuChosen,       // source: the menu item's text
     Tick,             // timer

@@ -107,7 +107,9 @@ bool HandleChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         ControlInfo* c = ByHwnd(hdr->hwndFrom);
         if (!c) return false;
-        if (c->kind == Kind::ListView && hdr->code == NM_RCLICK) {
+        // A second right click soon after at the same spot comes as a double click:
+        // it is a right click all the same.
+        if (c->kind == Kind::ListView && (hdr->code == NM_RCLICK || hdr->code == NM_RDBLCLK)) {
             Raise(c->window, c->name, Event::RightClick);
             *result = 0;
             return true;
@@ -145,7 +147,14 @@ bool HandleChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
 LRESULT CALLBACK ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     LRESULT r = 0;
     if (HandleChildMessage(msg, wp, lp, &r)) return r;
-    if (msg == WM_ERASEBKGND && reinterpret_cast<ControlInfo*>(ref)->kind == Kind::GroupBox) {
+    auto* self = reinterpret_cast<ControlInfo*>(ref);
+    if (msg == TCM_SETCURSEL && self->kind == Kind::TabControl) {
+        // A page chosen by message sends no TCN_SELCHANGE: show it here as a click would.
+        r = DefSubclassProc(h, msg, wp, lp);
+        ShowPage(self, static_cast<int>(SendMessageW(h, TCM_GETCURSEL, 0, 0)));
+        return r;
+    }
+    if (msg == WM_ERASEBKGND && self->kind == Kind::GroupBox) {
         // The group box leaves its inside unpainted; it shows what lies beneath
         // (a themed tab page is not the dialog colour), and labels draw over it.
         RECT rc;
@@ -250,7 +259,11 @@ void FitComboHeight(HWND combo, int height) {
     }
 }
 
-HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND parent, HFONT font) {
+// Control IDs follow the layout rows (first row kFirstControlId), so a driver from
+// outside finds a control again with GetDlgItem.
+constexpr int kFirstControlId = 101;
+
+HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND parent, HFONT font, int id) {
     const wchar_t* cls = nullptr;
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     DWORD ex = 0;
@@ -299,8 +312,8 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
     case Kind::DropTarget:
         return nullptr;
     }
-    HWND h = CreateWindowExW(ex, cls, text.c_str(), style, l.x, l.y, l.width, height, parent, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+    HWND h = CreateWindowExW(ex, cls, text.c_str(), style, l.x, l.y, l.width, height, parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (!h) return nullptr;
     c->hwnd = h;
     g_by_hwnd[h] = c;
@@ -334,6 +347,10 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
                      LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
         SendMessageW(h, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));
         SendMessageW(h, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
+        // Columns are not reordered by dragging their headers; Wine gives the header
+        // the drag style anyway.
+        if (HWND header = reinterpret_cast<HWND>(SendMessageW(h, LVM_GETHEADER, 0, 0)))
+            SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~HDS_DRAGDROP);
         SendMessageW(h, LVM_SETTEXTBKCOLOR, 0, RGB(255, 255, 255));
         int index = 0;
         for (const Column& col : l.columns) {
@@ -383,10 +400,8 @@ HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> event
     DWORD ex = (layout.settings & kTopmost) ? WS_EX_TOPMOST : 0;
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
     if (layout.settings & kCentered) {
-        RECT work;
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        x = work.left + (work.right - work.left - layout.width) / 2;
-        y = work.top + (work.bottom - work.top - layout.height) / 2;
+        x = (GetSystemMetrics(SM_CXSCREEN) - layout.width) / 2;
+        y = (GetSystemMetrics(SM_CYSCREEN) - layout.height) / 2;
     }
     std::wstring caption = GbkToWide(layout.caption ? layout.caption : "");
     HWND h = CreateWindowExW(ex, kWindowClass, caption.c_str(), style, x, y, layout.width, layout.height, nullptr,
@@ -419,7 +434,7 @@ HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> event
                 }
             }
         }
-        CreateControl(w, c.get(), l, parent, font);
+        CreateControl(w, c.get(), l, parent, font, kFirstControlId + static_cast<int>(w->controls.size()));
         if (l.kind == Kind::Timer) {
             c->timer_id = g_next_timer++;
             if (l.period > 0) SetTimer(h, c->timer_id, static_cast<UINT>(l.period), nullptr);

@@ -41,6 +41,9 @@ WindowOwner OwnerOf(WindowHandle window);
 // Parent of a child window, owner of an owned pop-up, 0 for an unowned top-level window.
 WindowHandle ParentOrOwner(WindowHandle window);
 bool WindowExists(WindowHandle window);
+// SendMessageTimeoutA(WM_NULL, SMTO_ABORTIFHUNG): true when the window's thread handled
+// it within `timeout_ms`; false when it is busy, counted as hung, or gone.
+bool AnswersNull(WindowHandle window, std::uint32_t timeout_ms);
 bool WindowVisible(WindowHandle window);
 
 // The window text through the UTF-16 calls; empty when there is none or on failure.

@@ -63,6 +63,10 @@ WindowOwner OwnerOf(WindowHandle window) {
 
 WindowHandle ParentOrOwner(WindowHandle window) { return W(GetParent(H(window))); }
 bool WindowExists(WindowHandle window) { return window != 0 && IsWindow(H(window)) != FALSE; }
+bool AnswersNull(WindowHandle window, std::uint32_t timeout_ms) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(H(window), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeout_ms, &result) != 0;
+}
 bool WindowVisible(WindowHandle window) { return IsWindowVisible(H(window)) != FALSE; }
 
 std::wstring WindowText(WindowHandle window) {

@@ -74,6 +74,7 @@ TEST_F(MailSettingsTest, FirstStartPresetAndSave) {
     Guardian again;
     Start(again, c);
     EXPECT_TRUE(WaitFor([&] { return Fields(c) == kPreset; }));
+    EXPECT_EQ(SendMessageW(c.combo, CB_GETCURSEL, 0, 0), CB_ERR) << "the loaded text selects no list item";
     EXPECT_EQ(ReadBytes(ConfigFile()), file) << "loading writes nothing";
 }
 
@@ -88,6 +89,7 @@ TEST_F(MailSettingsTest, PlainPasswordOfAnEarlierVersionIsProtectedAtTheNextSave
     EXPECT_EQ(Fields(c), (std::vector<std::wstring>{L"mail.example.com", L"465", L"我@example.com", L"plain-secret",
                                                      L"box@example.com"}));
     EXPECT_NE(GetWindowLongW(c.password, GWL_STYLE) & ES_PASSWORD, 0) << "the password field is masked";
+    EXPECT_NE(SendMessageW(c.password, EM_GETPASSWORDCHAR, 0, 0), 0) << "drawn with a mask character";
 
     Click(c.save);
     const std::string file = ReadBytes(ConfigFile());

@@ -109,10 +109,8 @@ TEST_F(MainWindowTest, WindowAndControlsFollowTheLayout) {
     GetWindowRect(top, &rc);
     EXPECT_EQ(rc.right - rc.left, 630);
     EXPECT_EQ(rc.bottom - rc.top, 370);
-    RECT work;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    EXPECT_NEAR(rc.left - work.left, work.right - rc.right, 1) << "centred across";
-    EXPECT_NEAR(rc.top - work.top, work.bottom - rc.bottom, 1) << "centred down";
+    EXPECT_NEAR(rc.left, GetSystemMetrics(SM_CXSCREEN) - rc.right, 1) << "centred on the screen across";
+    EXPECT_NEAR(rc.top, GetSystemMetrics(SM_CYSCREEN) - rc.bottom, 1) << "centred on the screen down";
     auto style = static_cast<DWORD>(GetWindowLongW(top, GWL_STYLE));
     auto ex = static_cast<DWORD>(GetWindowLongW(top, GWL_EXSTYLE));
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
@@ -124,19 +122,26 @@ TEST_F(MainWindowTest, WindowAndControlsFollowTheLayout) {
     EXPECT_GT(client.bottom, 370 - 40) << "no menu bar takes client height";
 
     std::map<Parent, HWND> parents{{Parent::Window, top}, {Parent::Tab, c.tab}, {Parent::Group, c.group}};
+    int row = 0;
     for (const ExpectedControl& e : kLayout) {
         SCOPED_TRACE(e.name);
         HWND h = ChildAt(parents[e.parent], e.cls, e.x, e.y);
         ASSERT_NE(h, nullptr) << "no such control at its place";
+        // IDs by layout row, from 101: a driver finds each control with GetDlgItem.
+        EXPECT_EQ(GetDlgCtrlID(h), 101 + row++);
+        EXPECT_EQ(GetDlgItem(parents[e.parent], GetDlgCtrlID(h)), h);
         RECT r = RectInParent(h);
         EXPECT_EQ(r.right - r.left, e.width);
         EXPECT_EQ(r.bottom - r.top, e.height);
-        if (e.text) EXPECT_EQ(Text(h), e.text);
+        if (e.text) {
+            EXPECT_EQ(Text(h), e.text);
+        }
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & e.style_mask, e.style);
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(h, GWL_EXSTYLE)) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), 0u)
             << "no sunken edge";
-        if (std::wstring(e.cls) == L"Edit")
+        if (std::wstring(e.cls) == L"Edit") {
             EXPECT_GE(static_cast<unsigned>(SendMessageW(h, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu) << "no length limit";
+        }
     }
     // The combo box's one list item is the QQ Mail server, none selected.
     ASSERT_EQ(ComboCount(c.combo), 1);
@@ -153,6 +158,8 @@ TEST_F(MainWindowTest, WindowAndControlsFollowTheLayout) {
         int fmt = ListColumnFormat(guardian.process(), c.list, i);
         EXPECT_EQ(fmt & (LVCFMT_JUSTIFYMASK | LVCFMT_IMAGE), LVCFMT_LEFT);
     }
+    EXPECT_EQ(GetWindowLongW(header, GWL_STYLE) & HDS_DRAGDROP, 0) << "headers are not dragged";
+    EXPECT_NE(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS, 0) << "headers can be clicked";
     auto lvex = static_cast<DWORD>(SendMessageW(c.list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
     EXPECT_EQ(lvex & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES), static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
     EXPECT_EQ(lvex & (LVS_EX_CHECKBOXES | LVS_EX_TRACKSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_ONECLICKACTIVATE), 0u);
@@ -169,6 +176,14 @@ TEST_F(MainWindowTest, WindowAndControlsFollowTheLayout) {
     RECT item = TabItemRect(guardian.process(), c.tab, 1);
     LeftClickAt(c.tab, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(c.group) && !IsWindowVisible(c.list); }));
+    // A page chosen by message (TCM_SETCURSEL, which sends no notification) shows too.
+    for (int page : {0, 1, 0}) {
+        SCOPED_TRACE(testing::Message() << "TCM_SETCURSEL " << page);
+        SendMessageW(c.tab, TCM_SETCURSEL, page, 0);
+        EXPECT_EQ(SendMessageW(c.tab, TCM_GETCURSEL, 0, 0), page);
+        EXPECT_EQ(IsWindowVisible(c.list) != FALSE, page == 0);
+        EXPECT_EQ(IsWindowVisible(c.group) != FALSE, page == 1);
+    }
 
     // Closing the window ends the process with exit code 0 and writes nothing.
     ASSERT_TRUE(guardian.Close());
@@ -230,6 +245,16 @@ TEST_F(MainWindowTest, ContextMenuOffersOneItemByTheSelection) {
     ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
     EXPECT_EQ(ListCount(c.list), 2);
 
+    // A second right click at the same spot soon after is a right click too (the
+    // list reports it as a double click).
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        menu = RightClickList(230, below);
+        ASSERT_NE(menu, nullptr);
+        SendKeysToMenu(menu, {VK_ESCAPE});
+        ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
+    }
+
     // Its only item is not "移除": choosing it removes nothing.
     menu = RightClickList(260, below);
     ASSERT_NE(menu, nullptr);
@@ -275,6 +300,29 @@ TEST_F(MainWindowTest, RemovalCutsTheProgramOutOfTheFile) {
     StartWith(&ini);
     ASSERT_TRUE(WaitFor([&] { return ListCount(c.list) == 4 && ListCell(guardian.process(), c.list, 3, 4) == L"D:\\Tools\\"; }));
 
+    // A click on the header of "文件名称" sorts nothing, and dragging the header of
+    // "窗口类名" to another place moves no column. The right click after them, in
+    // the same run of mouse events, tells when the mouse has done.
+    POINT origin{0, 0};
+    ClientToScreen(c.list, &origin);
+    auto at = [&](int x, int y) { return " " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y); };
+    ASSERT_TRUE(PopupMenuGone(guardian.pid()));
+    RunXdotool("mousemove" + at(250, 8) + " click 1 mousemove" + at(150, 8) + " mousedown 1 mousemove" + at(200, 8) +
+               " mousemove" + at(300, 8) + " mousemove" + at(350, 8) + " mouseup 1 mousemove" + at(320, 200) +
+               " click 3");
+    HWND menu = WaitForPopupMenu(guardian.pid());
+    ASSERT_NE(menu, nullptr);
+    SendKeysToMenu(menu, {VK_ESCAPE});
+    ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
+    std::vector<std::wstring> numbers;
+    for (int r = 0; r < ListCount(c.list); ++r) numbers.push_back(ListCell(guardian.process(), c.list, r, 0));
+    EXPECT_EQ(numbers, (std::vector<std::wstring>{L"1", L"3", L"10", L"2"})) << "rows in file order";
+    RemoteBuffer order_buffer(guardian.process(), 6 * sizeof(int));
+    ASSERT_TRUE(SendMessageW(c.list, LVM_GETCOLUMNORDERARRAY, 6, reinterpret_cast<LPARAM>(order_buffer.at())));
+    int order[6] = {};
+    ASSERT_TRUE(order_buffer.Read(order, sizeof order));
+    EXPECT_EQ(std::vector<int>(order, order + 6), (std::vector<int>{0, 1, 2, 3, 4, 5})) << "columns in place";
+
     struct Step {
         const wchar_t* number;  // the program whose row is removed
         std::vector<const wchar_t*> rows_left;
@@ -319,6 +367,54 @@ TEST_F(MainWindowTest, ClosingWhileTheListLoadsEndsTheProcessAndKeepsTheFile) {
     GetExitCodeProcess(guardian.process(), &code);
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(ReadBytes(ConfigFile()), ini);
+}
+
+TEST_F(MainWindowTest, DamagedFileNeitherStopsTheWindowNorLosesOtherPrograms) {
+    using namespace std::string_literals;
+    const std::string mail = Ini({"[发信参数]", "SMTP服务器=smtp.example.com", "服务器端口=25",
+                                  "用户名=" + std::string(1 << 20, 'u'),              // a 1 MB value
+                                  "密码=DPAPI:" + std::string(30001, 'A'),            // a huge marked value
+                                  "收信邮箱=box@example.com",
+                                  "\xFF\xFE\x80 no equals sign\x81",                   // odd bytes, no key
+                                  "[broken header"});
+    const std::string first = Ini({"[1]", "窗口标题=标题", "窗口类名=\x81\x20" "Cls", "文件名称=a.exe",
+                                   "运行目录=C:\\A\\"});
+    std::string rest;
+    for (int i = 2; i < 10002; ++i) rest += Ini({"[" + std::to_string(i) + "]"});  // 10000 sections
+    // A NUL byte ends what the section lister reads, not the file: nothing after it may get lost.
+    rest += Ini({"[标记]", "窗口标题=前\0后"s, "[20000]", "文件名称=z.exe"});
+    const std::string ini = mail + first + rest;
+    StartWith(&ini);
+
+    // The fields hold what the reader gives: a long value cut to a bounded length, a
+    // marked value that is no password as the empty field.
+    EXPECT_EQ(Text(c.combo), L"smtp.example.com");
+    EXPECT_EQ(Text(c.port), L"25");
+    std::wstring user = Text(c.user);
+    EXPECT_GT(user.size(), 1000u);
+    EXPECT_LT(user.size(), 65536u);
+    EXPECT_EQ(user.find_first_not_of(L'u'), std::wstring::npos);
+    EXPECT_EQ(Text(c.password), L"");
+    EXPECT_EQ(Text(c.mailbox), L"box@example.com");
+
+    ASSERT_TRUE(WaitFor([&] { return ListCount(c.list) >= 2; }));
+    EXPECT_EQ(ListCell(guardian.process(), c.list, 0, 0), L"1");
+    EXPECT_EQ(ListCell(guardian.process(), c.list, 0, 3), L"a.exe");
+    EXPECT_EQ(ListCell(guardian.process(), c.list, 1, 0), L"2");
+
+    // While thousands of rows still load, the window answers, and removing the
+    // damaged program cuts exactly its block.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(c.top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0u) << "the window answers";
+    RightClickRowAndChoose(0);
+    ASSERT_TRUE(WaitFor([&] { return ListCell(guardian.process(), c.list, 0, 0) == L"2"; }));
+    EXPECT_EQ(ReadBytes(ConfigFile()), mail + rest);
+    EXPECT_LT(ListCount(c.list), 10000) << "closed while loading";
+    ASSERT_TRUE(guardian.Close());
+    DWORD code = 1;
+    GetExitCodeProcess(guardian.process(), &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(ReadBytes(ConfigFile()), mail + rest);
 }
 
 }  // namespace

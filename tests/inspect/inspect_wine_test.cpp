@@ -1,7 +1,14 @@
 // Process and window queries and the monitor's window checks against real fixture
 // processes and windows under Wine (both ANSI code pages).
 #include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
 #include <gtest/gtest.h>
+
+// The ANSI Toolhelp walk, as the reference for the names under code page 936.
+#undef PROCESSENTRY32
+#undef Process32First
+#undef Process32Next
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +38,38 @@ std::wstring ModulePath() {
 
 HWND ChildOfClass(HWND parent, const std::wstring& cls) {
     return FindWindowExW(parent, nullptr, cls.c_str(), nullptr);
+}
+
+bool AnsiIsGbk() { return GetACP() == 936; }
+
+// What the ANSI calls give, for comparing our GBK results with under code page 936.
+std::string AnsiClassName(HWND h) {
+    char buf[261] = {};
+    return GetClassNameA(h, buf, 260) > 0 ? std::string(buf) : std::string();
+}
+
+std::string AnsiModulePath(DWORD pid) {
+    HANDLE p = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!p) return {};
+    char buf[261] = {};
+    const DWORD n = GetModuleFileNameExA(p, nullptr, buf, 260);
+    CloseHandle(p);
+    return n ? std::string(buf) : std::string();
+}
+
+std::string AnsiExeName(DWORD pid) {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 e{};
+    e.dwSize = sizeof e;
+    std::string name;
+    for (BOOL ok = Process32First(snap, &e); ok; ok = Process32Next(snap, &e)) {
+        if (e.th32ProcessID == pid) {
+            name = e.szExeFile;
+            break;
+        }
+    }
+    CloseHandle(snap);
+    return name;
 }
 
 // ---- this process's own window: a target for posted messages and the screenshots ----
@@ -124,6 +163,9 @@ bool MoveCursor(int x, int y) {
 // The longest class name Wine registers: 255 characters (its atom limit; Windows takes
 // 256). Chinese, so that its 504 GBK bytes would not fit a 260-byte ANSI buffer.
 const std::wstring kLongClass = L"PgLong" + std::wstring(249, L'类');
+const std::wstring kAsciiClass = L"PgAscii" + std::wstring(248, L'c');  // 255 characters, 255 bytes
+// Longer than the 511 characters that the first read of a title takes.
+const std::wstring kLongTitle = std::wstring(300, L'长') + std::wstring(300, L't') + L"\xAC00";
 const std::wstring kOddTitle = L"x\xAC00y\x0E01z";                    // Hangul and Thai: not in GBK
 
 class Inspect : public ::testing::Test {
@@ -143,10 +185,12 @@ protected:
         ASSERT_TRUE(main_->Launch({
             L"--window", L"PgMainWnd", L"Main 窗口 A", L"--rect", L"100", L"100", L"400", L"300",
             L"--colour", L"3060C0",
+            L"--child", L"PgOffAbove", L"150", L"50", L"30", L"30", L"--disabled",
             L"--child", L"PgBig", L"20", L"20", L"200", L"150", L"--colour", L"20A020",
             L"--child", L"PgEqual", L"20", L"20", L"200", L"150", L"--colour", L"A02020",
             L"--child", L"PgSmall", L"40", L"40", L"50", L"50", L"--colour", L"2020A0",
             L"--child", L"PgHiddenTiny", L"45", L"45", L"10", L"10", L"--hidden",
+            L"--child", L"PgOffBelow", L"190", L"130", L"20", L"20", L"--disabled",
             L"--window", L"PgMainWnd", L"Main 窗口 B", L"--rect", L"550", L"100", L"300", L"200",
             L"--popup", L"0", L"PgDialog", L"Owned", L"--rect", L"150", L"450", L"200", L"100",
             L"--window", L"PgHidden", L"Hidden main", L"--hidden",
@@ -154,6 +198,8 @@ protected:
             L"--window", L"PgOdd", kOddTitle, L"--rect", L"600", L"600", L"150", L"100",
             L"--window", kLongClass, L"Long class", L"--rect", L"800", L"600", L"150", L"100",
             L"--window", L"notepad", L"lower", L"--rect", L"850", L"300", L"150", L"100",
+            L"--window", kAsciiClass, L"Ascii class", L"--hidden",
+            L"--window", L"PgLongTitle", kLongTitle, L"--hidden",
         }));
         ASSERT_TRUE(errors_->Launch({L"--window", L"PgErrHost", L"Err host", L"--rect", L"300", L"520", L"200",
                                      L"100", L"--error-dialog", L"0"}));
@@ -206,6 +252,9 @@ TEST_F(Inspect, PathQueriesGiveTheDriveLetterPath) {
         {"ProcessNameById(fixture)", ProcessNameById(main_->pid()), "pg_fixture.exe"},
         {"ProcessNameById(self)", ProcessNameById(GetCurrentProcessId()), "inspect_wine_test.exe"},
         {"WindowProcessName(fixture window)", WindowProcessName(Handle(w)), "pg_fixture.exe"},
+        {"WindowProcessName(child control)", WindowProcessName(Handle(ChildOfClass(w, L"PgBig"))), "pg_fixture.exe"},
+        // Window 0 has no owner to read: no name (only the path query maps 0 to this process).
+        {"WindowProcessName(0)", WindowProcessName(0), ""},
         {"ProcessPathById(no such process)", ProcessPathById(0x7FFFFFF0), ""},
         {"ProcessNameById(no such process)", ProcessNameById(0x7FFFFFF0), ""},
         {"WindowProcessPath(no window)", WindowProcessPath(0x7FFF0), ""},
@@ -214,6 +263,30 @@ TEST_F(Inspect, PathQueriesGiveTheDriveLetterPath) {
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
     const std::wstring wide = ProcessImagePathWide(main_->pid());
     EXPECT_EQ(wide, fixture::FixturePath());
+}
+
+TEST_F(Inspect, DriveLettersAreAskedAfreshAndTheEarlierOneWins) {
+    wchar_t device[MAX_PATH] = {}, none[MAX_PATH] = {};
+    ASSERT_GT(QueryDosDeviceW(L"Z:", device, MAX_PATH), 0u);
+    ASSERT_EQ(QueryDosDeviceW(L"B:", none, MAX_PATH), 0u) << "B: must be free";
+    const std::string on_z = WideToGbk(fixture::FixturePath());
+    const std::string own_on_z = WideToGbk(ModulePath());
+    const std::string on_b = "B" + on_z.substr(1);
+    const HWND w = Main(L"Main 窗口 A");
+    ASSERT_TRUE(w);
+    struct Unmap {
+        ~Unmap() { DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION, L"B:", nullptr); }
+    } unmap;
+    // B: now names the device of Z: too; the earlier letter wins from the next call on.
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, L"B:", device));
+    EXPECT_EQ(ProcessPathById(main_->pid()), on_b);
+    EXPECT_EQ(ProcessPathById(0), "B" + own_on_z.substr(1));
+    EXPECT_EQ(ProcessImagePathWide(main_->pid()), L"B" + fixture::FixturePath().substr(1));
+    // The module path is the loader's own and takes no letter from the device table.
+    EXPECT_EQ(WindowProcessPath(Handle(w)), on_z);
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION, L"B:", nullptr));
+    ASSERT_EQ(QueryDosDeviceW(L"B:", none, MAX_PATH), 0u);
+    EXPECT_EQ(ProcessPathById(main_->pid()), on_z);
 }
 
 TEST_F(Inspect, NamesOutsideTheAnsiCodePageComeOutInGbk) {
@@ -231,6 +304,11 @@ TEST_F(Inspect, NamesOutsideTheAnsiCodePageComeOutInGbk) {
     EXPECT_EQ(WindowProcessPath(Handle(copy.Window(L"PgCopy"))), expected);
     EXPECT_EQ(ProcessNameById(copy.pid()), "守护测试.exe");
     EXPECT_EQ(WindowProcessName(Handle(copy.Window(L"PgCopy"))), "守护测试.exe");
+    if (AnsiIsGbk()) {
+        // Under code page 936 the bytes are those of the ANSI calls.
+        EXPECT_EQ(WindowProcessPath(Handle(copy.Window(L"PgCopy"))), AnsiModulePath(copy.pid()));
+        EXPECT_EQ(ProcessNameById(copy.pid()), AnsiExeName(copy.pid()));
+    }
     const std::vector<ProcessEntry> list = ListProcesses();
     EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const ProcessEntry& e) {
         return e.id == copy.pid() && e.exe_name == "守护测试.exe";
@@ -256,8 +334,9 @@ TEST_F(Inspect, ImageNamesUpTo259CharactersConvert) {
         const std::wstring padded = dir + L"\\" + std::wstring(drive_len - dir.size() - 1 - tail.size(), L'p');
         const std::wstring exe = padded + tail;
         ASSERT_EQ(exe.size(), drive_len);
-        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
-        ASSERT_TRUE(CreateDirectoryW(padded.c_str(), nullptr));
+        for (const std::wstring& d : {dir, padded}) {
+            ASSERT_TRUE(CreateDirectoryW(d.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        }
         ASSERT_TRUE(CopyFileW(fixture::FixturePath().c_str(), exe.c_str(), FALSE));
         Fixture f;
         ASSERT_TRUE(f.Start({L"--window", L"PgLongPath", L"long"}, 20000, exe)) << f.Failure();
@@ -290,7 +369,13 @@ TEST_F(Inspect, TitlesAndClassNames) {
     const HWND no_title = main_->Window(L"PgNoTitle");
     const HWND odd = main_->Window(L"PgOdd");
     const HWND longer = main_->Window(kLongClass);
-    ASSERT_TRUE(a && no_title && odd && longer);
+    const HWND ascii = main_->Window(kAsciiClass);
+    const HWND long_title = main_->Window(L"PgLongTitle");
+    ASSERT_TRUE(a && no_title && odd && longer && ascii && long_title);
+    // The Chinese class needs 504 GBK bytes; an ANSI buffer of 260 takes its first 126
+    // characters after "PgLong": 258 bytes, no character split.
+    const std::string long_class_gbk = WideToGbk(kLongClass);
+    ASSERT_EQ(long_class_gbk.size(), 504u);
     struct Case {
         const char* what;
         std::string got, expected;
@@ -300,12 +385,21 @@ TEST_F(Inspect, TitlesAndClassNames) {
         {"title outside GBK", WindowTitle(Handle(odd)), "x?y?z"},
         {"title of no window", WindowTitle(0), ""},
         {"class", WindowClassName(Handle(a)), "PgMainWnd"},
-        {"255-character class", WindowClassName(Handle(longer)), WideToGbk(kLongClass)},
+        {"255-character class, 504 bytes: cut to 259 at a whole character", WindowClassName(Handle(longer)),
+         long_class_gbk.substr(0, 258)},
+        {"255-character class, 255 bytes: whole", WindowClassName(Handle(ascii)), WideToGbk(kAsciiClass)},
+        {"title longer than 511 characters", WindowTitle(Handle(long_title)),
+         WideToGbk(kLongTitle.substr(0, 600)) + "?"},
         {"class of a control", WindowClassName(Handle(ChildOfClass(a, L"PgSmall"))), "PgSmall"},
         {"class of no window", WindowClassName(0), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
-    EXPECT_EQ(WindowClassName(Handle(longer)).size(), 6u + 2 * 249);
+    EXPECT_EQ(WindowTitle(Handle(long_title)).size(), 300u * 2 + 300 + 1);
+    if (AnsiIsGbk()) {
+        for (HWND h : {a, longer, ascii, ChildOfClass(a, L"PgSmall")}) {
+            EXPECT_EQ(WindowClassName(Handle(h)), AnsiClassName(h)) << "GetClassNameA gives " << AnsiClassName(h).size() << " bytes";
+        }
+    }
 }
 
 // ---- the window under the cursor ----
@@ -330,6 +424,10 @@ TEST_F(Inspect, WindowUnderCursorPrefersTheSmallerVisibleSiblingBelow) {
     } cases[] = {
         {"small control below a big one", origin.x + 50, origin.y + 50, ChildOfClass(a, L"PgSmall")},
         {"equal area does not replace", origin.x + 150, origin.y + 120, ChildOfClass(a, L"PgBig")},
+        // WindowFromPoint passes over the disabled control on top; siblings above are never looked at.
+        {"smaller sibling above is not looked at", origin.x + 160, origin.y + 60, ChildOfClass(a, L"PgBig")},
+        {"smaller visible sibling below, though disabled", origin.x + 195, origin.y + 135,
+         ChildOfClass(a, L"PgOffBelow")},
         {"no control: the top-level window", origin.x + 300, origin.y + 200, a},
         {"title bar", frame.left + 150, frame.top + 8, a},
         {"owned pop-up", (popup_rect.left + popup_rect.right) / 2, (popup_rect.top + popup_rect.bottom) / 2, popup},
@@ -465,6 +563,8 @@ TEST_F(Inspect, FindProcessWindowByFragments) {
         {"neither flag: topmost candidate", pid, "", false, "", false, none, true, a},
         {"time limit 0", pid, "", false, "PgMainWnd", true, 0, true, nullptr},
         {"negative time limit", pid, "", false, "PgMainWnd", true, -5, true, a},
+        {"the default limit given", pid, "", false, "PgMainWnd", true, kDefaultWindowSearchLimitMs, true, a},
+        {"limit beyond 32 bits", pid, "", false, "PgMainWnd", true, INT64_MAX, true, a},
         {"another process's window", errors_->pid(), "", false, "PgMainWnd", true, none, true, nullptr},
         {"this process", 0, "", false, "PgSelf", true, none, true, self_},
         {"no such process", 0x7FFFFFF0, "", false, "", false, none, true, nullptr},
@@ -474,6 +574,13 @@ TEST_F(Inspect, FindProcessWindowByFragments) {
                   Handle(c.expected))
             << c.what;
     }
+    // A walk that passes windows handles the calling thread's messages, however short it is.
+    DispatchPendingMessages();
+    g_self.pings = 0;
+    PostMessageW(self_, kPing, 0, 0);
+    EXPECT_EQ(FindProcessWindow(errors_->pid(), "", false, "PgNoSuchClass", true), 0u);
+    EXPECT_EQ(g_self.pings, 1);
+
     // The z-order decides: with b raised, b wins.
     SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_EQ(FindProcessWindow(pid, "", false, "PgMainWnd", true), Handle(b));
@@ -552,6 +659,7 @@ TEST_F(Inspect, VanishedProcessAndWindowGiveEmptyResults) {
         10000));
     EXPECT_FALSE(IsWindow(Handle(w)));
     EXPECT_FALSE(IsWindow(0));
+    EXPECT_FALSE(WindowAnswers(Handle(w)));
     EXPECT_EQ(ProcessPathById(pid), "");
     EXPECT_EQ(ProcessNameById(pid), "");
     EXPECT_EQ(ProcessImagePathWide(pid), L"");
@@ -575,12 +683,19 @@ TEST_F(Inspect, FixtureHangsAndExitsOnRequest) {
     const HWND w = f.Window(L"PgHang");
     DWORD_PTR result = 0;
     ASSERT_NE(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &result), 0);
+    EXPECT_TRUE(WindowAnswers(Handle(w)));
     ASSERT_TRUE(f.Post(w, fixture::kHang, 2000));
-    // Busy: a short wait for an answer runs out.
-    EXPECT_EQ(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result), 0);
+    // Busy: a short wait for an answer runs out, and the hung test says so.
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WindowAnswers(Handle(w), 400));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(350));
+    EXPECT_EQ(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 400, &result), 0);
     // And it answers again once the hang is over.
     EXPECT_TRUE(WaitUntil([&] { return SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result) != 0; },
                           10000));
+    EXPECT_TRUE(WindowAnswers(Handle(w)));
+    EXPECT_TRUE(WindowAnswers(Handle(self_))) << "a window of the calling thread answers at once";
+    EXPECT_FALSE(WindowAnswers(0));
     ASSERT_TRUE(f.Post(w, fixture::kExit, 7));
     DWORD code = 0;
     ASSERT_TRUE(f.WaitExit(10000, &code));

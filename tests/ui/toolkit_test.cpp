@@ -277,6 +277,50 @@ TEST_F(ToolkitTest, CursorDataServesAsPictureAndPointer) {
     SetPicture(C("图片"), "");
 }
 
+constexpr ControlLayout kFontControls[] = {
+    {Kind::TabControl, "选择夹", nullptr, 10, 10, 300, 200, "甲页|乙页"},
+    {.kind = Kind::ListView, .name = "列表", .parent = "甲页", .x = 0, .y = 22, .width = 300, .height = 170,
+     .columns = kColumns},
+    {Kind::GroupBox, "分组框", "乙页", 10, 30, 200, 150, "分组"},
+    {Kind::Label, "标签", "分组框", 10, 20, 60, 20, "标签："},
+    {Kind::EditBox, "编辑框", "分组框", 70, 20, 100, 20},
+    {.kind = Kind::ComboBox, .name = "组合框", .parent = "分组框", .x = 70, .y = 50, .width = 100, .height = 20,
+     .items = "甲"},
+    {Kind::Button, "按钮", "分组框", 70, 80, 60, 20, "按钮"},
+};
+constexpr WindowLayout kFontWindow{"FontWindow", "字体", 340, 260, kCentered, kFontControls};
+
+TEST_F(ToolkitTest, TabTitlesInSimSunEverythingElseInTheDefaultGuiFont) {
+    ASSERT_TRUE(CreateFromLayout(kFontWindow, {}));
+    HWND top = FindWindowW(L"PgWindow", L"字体");
+    ASSERT_NE(top, nullptr);
+    auto gui_font = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    int tabs = 0, others = 0;
+    for (const pg::test::ChildInfo& child : pg::test::Descendants(top)) {
+        wchar_t parent_class[64] = {};
+        GetClassNameW(child.parent, parent_class, 64);
+        if (wcscmp(parent_class, L"ComboBox") == 0 || wcscmp(parent_class, L"SysListView32") == 0)
+            continue;  // parts the controls make themselves (combo's edit field, list header)
+        auto font = reinterpret_cast<HFONT>(SendMessageW(child.hwnd, WM_GETFONT, 0, 0));
+        if (child.cls == L"SysTabControl32") {
+            ++tabs;
+            LOGFONTW lf{};
+            ASSERT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+            EXPECT_STREQ(lf.lfFaceName, L"SimSun");
+            EXPECT_EQ(lf.lfHeight, -12);
+            EXPECT_EQ(lf.lfWeight, 400);
+            EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
+        } else {
+            ++others;
+            EXPECT_EQ(font, gui_font) << pg::test::ToGbk(child.cls);
+        }
+    }
+    EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(others, 6);
+    CloseWindow("FontWindow");
+    EXPECT_EQ(FindWindowW(L"PgWindow", L"字体"), nullptr);
+}
+
 constexpr ControlLayout kDialogControls[] = {
     {.kind = Kind::Timer, .name = "时钟1", .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0, .period = 1},
 };

@@ -29,12 +29,13 @@ stop_xvfb() {
     rm -f "$pidfile"
 }
 
-# use_codepage DIR CP: selects the glibc locale that gives Wine that ANSI code page.
+# use_codepage DIR CP: sets CP_ENV, the environment (for `env`) whose glibc locale
+# gives Wine that ANSI code page. Kept out of this shell, which has no such locale.
 use_codepage() {
     local dir=$1 cp=$2
     case "$cp" in
-        936)  export LOCPATH="$dir/locale" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 ;;
-        1252) unset LOCPATH; export LANG=C.UTF-8 LC_ALL=C.UTF-8 ;;
+        936)  CP_ENV=(LOCPATH="$dir/locale" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8) ;;
+        1252) CP_ENV=(LANG=C.UTF-8 LC_ALL=C.UTF-8) ;;
         *) echo "unknown code page $cp" >&2; return 1 ;;
     esac
 }

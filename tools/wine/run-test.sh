@@ -50,6 +50,7 @@ export PG_TEST_TMP="$tmp/scratch" PG_TEST_DOCS="$tmp/docs" PG_TEST_CP="$cp"
 use_codepage "$wine_dir" "$cp" || exit 2
 start_xvfb "$tmp/xvfb.pid" || exit 1
 
-timeout --kill-after=5 "${PG_TEST_TIMEOUT:-280}" wine "$@"
+[ "$cp" = 1252 ] && unset LOCPATH
+env "${CP_ENV[@]}" timeout --kill-after=5 "${PG_TEST_TIMEOUT:-280}" wine "$@"
 rc=$?
 exit $rc

@@ -1,0 +1,89 @@
+// Notices sent from a worker thread while the window's thread connects and
+// disconnects: both sides wait for each other only briefly, never for good.
+// The worker reads 编辑框4 and writes 透明标签6 through the window's thread, and the
+// window's thread waits for the session; neither may hold what the other waits for.
+#include "app/main_window.h"
+#include "mail/smtp_buttons.h"
+#include "mail/smtp_texts.h"
+#include "platform/core/encoding.h"
+#include "platform/ui/ui.h"
+#include "smtp_test_server.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace pg {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string FullWidth(int port) {
+    std::string out;
+    for (char c : std::to_string(port)) {
+        out += '\xA3';
+        out += static_cast<char>(c + 0x80);
+    }
+    return out;
+}
+
+TEST(MailThreads, WorkerNoticesMeetTheConnectButton) {
+    ASSERT_NE(test::SmtpTestPort("starttls"), 0) << "run through tools/smtp/with-smtp-server.sh";
+    ASSERT_TRUE(test::TrustSmtpTestAuthority());
+    test::ClearSmtpRecords();
+    ASSERT_TRUE(ui::Initialize());
+    ASSERT_TRUE(ui::CreateFromLayout(MainWindowLayout(), MainWindowEvents()));
+    auto field = [](const char* name) { return ui::Find(kMainWindow, name); };
+    ui::SetText(field("组合框1"), "localhost");
+    ui::SetText(field("编辑框1"), FullWidth(test::SmtpTestPort("starttls")));
+    ui::SetText(field("编辑框2"), test::kTestUser);
+    ui::SetText(field("编辑框3"), test::kTestPassword);
+    ui::SetText(field("编辑框4"), "guard@example.com");
+
+    // A deadlock would stop this thread for good: the watchdog ends the run.
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 45s;
+        while (!finished && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        if (!finished) {
+            std::fprintf(stderr, "deadlock: the window's thread and the worker wait for each other\n");
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+    });
+
+    constexpr int kNotices = 30;
+    std::atomic<int> sent{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kNotices; ++i) {
+            SendNotification("[进程守护]异常通知", "worker " + std::to_string(i));
+            ++sent;
+        }
+    });
+    int toggles = 0;
+    while (sent < kNotices) {
+        ToggleSmtpSession();  // on this, the window's thread
+        ++toggles;
+        ui::PumpMessagesUntil([](void*) { return false; }, nullptr, 5);
+    }
+    worker.join();
+    finished = true;
+    watchdog.join();
+
+    EXPECT_GT(toggles, 1);
+    const std::string status = ui::GetText(field("透明标签6"));
+    EXPECT_EQ(status.rfind(kStatusPrefix, 0), 0u) << GbkToUtf8(status);
+    // Every mail that went out went out whole.
+    for (auto& m : test::RecordedMails()) {
+        EXPECT_EQ(m["subject"], GbkToUtf8("[进程守护]异常通知"));
+        EXPECT_EQ(m["body"].rfind("worker ", 0), 0u) << m["body"];
+        EXPECT_EQ(m["tls"], "1");
+    }
+}
+
+}  // namespace
+}  // namespace pg

@@ -1,0 +1,188 @@
+// The mail service of the running guardian, driven as a user would: the fields,
+// 连接/断开 (按钮4), 测试 (按钮3) and the status line, against the loopback servers.
+#include "mail/smtp_texts.h"
+#include "platform/core/encoding.h"
+#include "smtp_test_server.h"
+#include "tests/app/app_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace pg::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TestAuthority : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(TrustSmtpTestAuthority()); }
+};
+const auto* const kAuthority = ::testing::AddGlobalTestEnvironment(new TestAuthority);
+
+const std::wstring kBox = L"guard@example.com";
+
+// "587" -> "５８７"
+std::wstring FullWidth(int port) {
+    std::wstring out;
+    for (wchar_t c : std::to_wstring(port)) out += static_cast<wchar_t>(c - L'0' + L'０');
+    return out;
+}
+
+std::wstring Status(const char* error_gbk) { return FromGbk(std::string(kStatusPrefix) + error_gbk); }
+
+class MailWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(SmtpTestPort("starttls"), 0) << "run through tools/smtp/with-smtp-server.sh";
+        ClearSmtpRecords();
+        ASSERT_TRUE(g_.Start());
+        c_ = LocateControls(g_.window());
+        for (HWND h : {c_.combo, c_.port, c_.user, c_.password, c_.mailbox, c_.connect, c_.test, c_.status})
+            ASSERT_NE(h, nullptr);
+    }
+
+    void Fill(const char* server, const std::wstring& port, const std::wstring& user, const std::wstring& password,
+              const std::wstring& mailbox = kBox) {
+        SetTextOf(c_.combo, L"localhost");
+        SetTextOf(c_.port, server ? FullWidth(SmtpTestPort(server)) : port);
+        SetTextOf(c_.user, user);
+        SetTextOf(c_.password, password);
+        SetTextOf(c_.mailbox, mailbox);
+    }
+
+    Guardian g_;
+    MainWindowControls c_;
+};
+
+const std::wstring kUser = FromGbk(kTestUser);
+const std::wstring kPassword = FromGbk(kTestPassword);
+
+TEST_F(MailWindowTest, ConnectTestMailAndDisconnect) {
+    EXPECT_EQ(Text(c_.status), L"发信服务：等待连接");
+    EXPECT_EQ(Text(c_.connect), L"连接");
+
+    // 测试 before any connect: nothing is sent.
+    Click(c_.test);
+    EXPECT_EQ(Text(c_.status), Status(kErrNotConnected));
+
+    // An empty port, then a refused login: the caption stays, the status line too.
+    Fill("starttls", L"", kUser, kPassword);
+    SetTextOf(c_.port, L"");
+    Click(c_.connect);
+    EXPECT_EQ(Text(c_.connect), L"连接");
+    Fill("starttls", L"", kUser, L"wrong");
+    Click(c_.connect);
+    EXPECT_EQ(Text(c_.connect), L"连接");
+    EXPECT_EQ(Text(c_.status), Status(kErrNotConnected));
+
+    // The port in full-width digits, the right password.
+    Fill("starttls", L"", kUser, kPassword);
+    Click(c_.connect);
+    ASSERT_EQ(Text(c_.connect), L"断开");
+    EXPECT_EQ(Text(c_.status), L"发信服务：已连接到SMTP服务器!");
+
+    Click(c_.test);
+    EXPECT_EQ(Text(c_.status), L"发信服务：已发送,请注意查收!");
+    auto mails = WaitForMails(1, 5s);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0]["subject"], GbkToUtf8("[进程守护]异常通知"));
+    EXPECT_EQ(mails[0]["body"], GbkToUtf8("这是一条测试邮件"));
+    EXPECT_EQ(mails[0]["mail_from"], "guard@example.com");
+    EXPECT_EQ(mails[0]["rcpt_to"], "guard@example.com");
+    EXPECT_EQ(mails[0]["tls"], "1");
+    EXPECT_EQ(mails[0]["auth_user"], GbkToUtf8(kTestUser));
+
+    // Bad mailboxes and a refused recipient: the text says why, the session stays.
+    const struct {
+        std::wstring mailbox;
+        std::wstring status;
+    } refusals[] = {
+        {L"", Status(kErrMailboxEmpty)},
+        {L"填写发信邮箱,可自发自收", Status(kErrMailboxInvalid)},
+        {L"guard@example.com other@example.com", Status(kErrMailboxInvalid)},
+        {L"nobody@example.com",
+         Status(kErrRecipientRefused) + L"550 5.1.1 <nobody@example.com>: mailbox unavailable"},
+    };
+    for (const auto& r : refusals) {
+        SetTextOf(c_.mailbox, r.mailbox);
+        Click(c_.test);
+        EXPECT_EQ(Text(c_.status), r.status) << ToGbk(r.mailbox);
+        EXPECT_EQ(Text(c_.connect), L"断开");
+    }
+    SetTextOf(c_.mailbox, kBox);
+    Click(c_.test);
+    EXPECT_EQ(Text(c_.status), L"发信服务：已发送,请注意查收!");
+    EXPECT_EQ(WaitForMails(2, 5s).size(), 2u);
+
+    Click(c_.connect);
+    EXPECT_EQ(Text(c_.connect), L"连接");
+    EXPECT_EQ(Text(c_.status), L"发信服务：已断开!");
+    Click(c_.test);
+    EXPECT_EQ(Text(c_.status), Status(kErrNotConnected));
+    EXPECT_EQ(RecordedMails().size(), 2u);
+    // The password never shows on the status line.
+    EXPECT_EQ(Text(c_.status).find(kPassword), std::wstring::npos);
+}
+
+TEST_F(MailWindowTest, WhichServersTakeTheLogin) {
+    const struct {
+        const char* server;
+        std::wstring user, password;
+        bool connects;
+        const char* tls;  // of the test mail, when connected
+    } cases[] = {
+        {"plain", kUser, kPassword, false, nullptr},  // no TLS: the password stays home
+        {"wronghost", kUser, kPassword, false, nullptr},
+        {"untrusted", kUser, kPassword, false, nullptr},
+        {"noissuer", kUser, kPassword, false, nullptr},
+        {"expired", kUser, kPassword, false, nullptr},
+        {"plain", L"", L"", true, "0"},  // no user name: no login, clear text is acceptable
+        {"loginonly", kUser, kPassword, true, "1"},
+        // (Implicit TLS needs port 465 in the guardian: tested on the facility itself.)
+    };
+    size_t sent = 0;
+    for (const auto& tc : cases) {
+        Fill(tc.server, L"", tc.user, tc.password);
+        const std::wstring before = Text(c_.status);
+        Click(c_.connect);
+        if (!tc.connects) {
+            EXPECT_EQ(Text(c_.connect), L"连接") << tc.server;
+            EXPECT_EQ(Text(c_.status), before) << tc.server;
+            continue;
+        }
+        ASSERT_EQ(Text(c_.connect), L"断开") << tc.server;
+        Click(c_.test);
+        EXPECT_EQ(Text(c_.status), L"发信服务：已发送,请注意查收!") << tc.server;
+        auto mails = WaitForMails(++sent, 5s);
+        ASSERT_EQ(mails.size(), sent) << tc.server;
+        EXPECT_EQ(mails.back()["server"], tc.server);
+        EXPECT_EQ(mails.back()["tls"], tc.tls) << tc.server;
+        Click(c_.connect);
+        EXPECT_EQ(Text(c_.connect), L"连接") << tc.server;
+    }
+    for (const std::string& a : AuthAttempts()) EXPECT_NE(a.find("tls=1"), std::string::npos) << a;
+}
+
+TEST_F(MailWindowTest, DroppedConnectionIsReportedThenReconnected) {
+    Fill("dropafter", L"", L"", L"");
+    Click(c_.connect);
+    ASSERT_EQ(Text(c_.connect), L"断开");
+    Click(c_.test);
+    EXPECT_EQ(Text(c_.status), Status(kErrConnectionLost));
+    EXPECT_EQ(Text(c_.connect), L"断开");  // the guardian does not reconnect by itself
+
+    Click(c_.connect);
+    EXPECT_EQ(Text(c_.connect), L"连接");
+    EXPECT_EQ(Text(c_.status), L"发信服务：已断开!");
+
+    Fill("starttls", L"", kUser, kPassword);
+    Click(c_.connect);
+    ASSERT_EQ(Text(c_.connect), L"断开");
+    Click(c_.test);
+    EXPECT_EQ(Text(c_.status), L"发信服务：已发送,请注意查收!");
+    EXPECT_EQ(WaitForMails(1, 5s).size(), 1u);
+}
+
+}  // namespace
+}  // namespace pg::test

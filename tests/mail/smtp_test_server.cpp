@@ -1,0 +1,161 @@
+#include "smtp_test_server.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace pg::test {
+
+const char kTestUser[] = "测试用户";
+const char kTestPassword[] = "授权码-pass";
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// A Linux path as Windows sees it.
+std::wstring WinPath(const std::string& linux_path) {
+    std::wstring out = L"Z:";
+    for (char c : linux_path) out += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string ReadAll(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string out;
+    char buf[8192];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+    CloseHandle(h);
+    return out;
+}
+
+std::vector<std::wstring> MailFiles() {
+    std::vector<std::wstring> names;
+    std::wstring dir = WinPath(Env("PG_SMTP_DIR") + "/mails");
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\*.txt").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(dir + L"\\" + fd.cFileName);
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Unescape(const std::string& v) {
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size()) {
+            char c = v[++i];
+            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int SmtpTestPort(const char* name) {
+    std::string key = "PG_SMTP_PORT_";
+    for (const char* p = name; *p; ++p) key += static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+    return std::atoi(Env(key.c_str()).c_str());
+}
+
+std::string SmtpTestHost465() { return Env("PG_SMTP_HOST_PORT465"); }
+
+namespace {
+
+// True when a chain engine made now takes the certificate as a trusted root.
+bool TrustedNow(PCCERT_CONTEXT ca) {
+    CERT_CHAIN_ENGINE_CONFIG config = {};
+    config.cbSize = sizeof config;
+    HCERTCHAINENGINE engine = nullptr;
+    if (!CertCreateCertificateChainEngine(&config, &engine)) return false;
+    CERT_CHAIN_PARA para = {};
+    para.cbSize = sizeof para;
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    bool trusted = CertGetCertificateChain(engine, ca, nullptr, nullptr, &para, 0, nullptr, &chain) &&
+                   chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR;
+    if (chain) CertFreeCertificateChain(chain);
+    CertFreeCertificateChainEngine(engine);
+    return trusted;
+}
+
+}  // namespace
+
+bool TrustSmtpTestAuthority() {
+    std::string der = ReadAll(WinPath(Env("PG_SMTP_DIR") + "/ca.der"));
+    if (der.empty()) return false;
+    PCCERT_CONTEXT ca = CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                                     static_cast<DWORD>(der.size()));
+    if (!ca) return false;
+    // The current user's Root store: Wine re-syncs the machine's Root store with the
+    // host's certificates when a process first loads its roots, and an addition there
+    // was seen lost now and then while the fresh prefix's processes started. Added
+    // until a new chain engine trusts it all the same.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool trusted = false;
+    while (!trusted && std::chrono::steady_clock::now() < deadline) {
+        HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+        if (store) {
+            CertAddCertificateContextToStore(store, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+            CertCloseStore(store, 0);
+        }
+        trusted = TrustedNow(ca);
+        if (!trusted) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    CertFreeCertificateContext(ca);
+    return trusted;
+}
+
+void ClearSmtpRecords() {
+    for (const std::wstring& f : MailFiles()) DeleteFileW(f.c_str());
+    DeleteFileW(WinPath(Env("PG_SMTP_DIR") + "/auth.log").c_str());
+}
+
+std::vector<MailRecord> RecordedMails() {
+    std::vector<MailRecord> mails;
+    for (const std::wstring& f : MailFiles()) {
+        MailRecord m;
+        std::istringstream in(ReadAll(f));
+        std::string line;
+        while (std::getline(in, line)) {
+            size_t eq = line.find('=');
+            if (eq != std::string::npos) m[line.substr(0, eq)] = Unescape(line.substr(eq + 1));
+        }
+        mails.push_back(std::move(m));
+    }
+    return mails;
+}
+
+std::vector<MailRecord> WaitForMails(size_t count, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::vector<MailRecord> mails = RecordedMails();
+        if (mails.size() >= count || std::chrono::steady_clock::now() >= deadline) return mails;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<std::string> AuthAttempts() {
+    std::vector<std::string> out;
+    std::istringstream in(ReadAll(WinPath(Env("PG_SMTP_DIR") + "/auth.log")));
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+}  // namespace pg::test
