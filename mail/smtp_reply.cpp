@@ -23,7 +23,8 @@ std::optional<SmtpReply> SmtpReplyReader::Next() {
     while (!bad_) {
         size_t lf = buffer_.find('\n');
         if (lf == std::string::npos) {
-            if (buffer_.size() > kMaxLine) bad_ = true;
+            // Room for the CR of a line of the longest length whose LF is still on its way.
+            if (buffer_.size() > kMaxLine + 1) bad_ = true;
             return std::nullopt;
         }
         std::string line = buffer_.substr(0, lf);

@@ -7,6 +7,7 @@
 # A long run: tools/fuzz.sh 3600 (crash inputs land in build/fuzz/artifacts/).
 set -euo pipefail
 seconds=${1:-10}
+targets=(text profile smtp)
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/fuzz"
 cxx=$(command -v clang++-14 || command -v clang++)
@@ -16,11 +17,11 @@ if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPG_FUZZ=ON -DPG_TESTS=OFF \
           -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 fi
-ninja -C "$build" -j2 fuzz_text fuzz_profile >/dev/null
+ninja -C "$build" -j2 "${targets[@]/#/fuzz_}" >/dev/null
 
 mkdir -p "$build/artifacts"
 failed=0
-for target in text profile; do
+for target in "${targets[@]}"; do
     work=$(mktemp -d)
     # The first folder collects new inputs; the seeds in the repository stay as they are.
     if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -43,6 +43,26 @@ TEST(ReplyReader, CutsRepliesFromTheStream) {
     }
 }
 
+// The longest line allowed is taken, and one byte more refused, wherever the
+// network cuts the stream (also between its CR and LF).
+TEST(ReplyReader, LongestLineDoesNotDependOnTheCuts) {
+    const size_t kLongest = 4096;
+    for (size_t length : {kLongest, kLongest + 1}) {
+        const std::string stream = "220 " + std::string(length - 4, 'x') + "\r\n";
+        for (size_t cut : {size_t{0}, length - 1, length, length + 1}) {
+            SmtpReplyReader r;
+            r.Feed(stream.substr(0, cut));
+            std::optional<SmtpReply> reply = r.Next();
+            if (!reply) {
+                r.Feed(stream.substr(cut));
+                reply = r.Next();
+            }
+            EXPECT_EQ(reply.has_value(), length == kLongest) << "length " << length << ", cut " << cut;
+            EXPECT_EQ(r.Bad(), length != kLongest) << "length " << length << ", cut " << cut;
+        }
+    }
+}
+
 TEST(ReplyReader, ManyContinuationLinesAreRefused) {
     SmtpReplyReader r;
     for (int i = 0; i < 20000 && !r.Bad(); ++i) {
