@@ -55,7 +55,7 @@ void PostMouse(HWND h, UINT down, UINT up, WPARAM key, int x, int y) {
         POINT now{};
         GetCursorPos(&now);
         return now.x == pt.x && now.y == pt.y;
-    }, std::chrono::seconds(2));
+    });
     PostMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     PostMessageW(h, down, key, MAKELPARAM(x, y));
     PostMessageW(h, up, 0, MAKELPARAM(x, y));
@@ -373,13 +373,13 @@ bool ComboChoose(HWND combo, int index) {
     GetWindowThreadProcessId(combo, &pid);
     SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
     HWND list = nullptr;
-    if (!WaitFor([&] { return (list = FindProcessWindow(pid, L"ComboLBox")) != nullptr; }, std::chrono::seconds(5)))
+    if (!WaitFor([&] { return (list = FindProcessWindow(pid, L"ComboLBox")) != nullptr; }))
         return false;
     RECT rc{};
     SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rc));
     int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
     LeftClickAt(list, x, y);
-    return WaitFor([&] { return !IsWindowVisible(list); }, std::chrono::seconds(5));
+    return WaitFor([&] { return !IsWindowVisible(list); });
 }
 
 HWND WaitForPopupMenu(DWORD pid, std::chrono::milliseconds deadline) {

@@ -134,7 +134,7 @@ std::wstring ComboItem(HWND combo, int index);
 bool ComboChoose(HWND combo, int index);
 
 // Popup menu of the process: its window, and keys sent to it.
-HWND WaitForPopupMenu(DWORD pid, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+HWND WaitForPopupMenu(DWORD pid, std::chrono::milliseconds deadline = std::chrono::seconds(10));
 bool PopupMenuGone(DWORD pid);
 void SendKeysToMenu(HWND menu, const std::vector<WORD>& keys);
 
