@@ -9,7 +9,7 @@ start_xvfb() {
     dfile=$(mktemp)
     Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$dfile" >/dev/null 2>&1 &
     echo $! >"$pidfile"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 400); do
         [ -s "$dfile" ] && break
         sleep 0.05
     done
