@@ -1,5 +1,6 @@
 #include "programs/program_list.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,28 @@ void LoadProgramList() {
     std::vector<std::string> names;
     ReadSectionNames(ConfigPath(), names);
     ui::Control list = ProgramList();
+    // Rows go in whole, their values read first, so no pass of the monitor sees a
+    // row without its path; they are handed to the user-interface thread in small
+    // batches (at most every 20 ms) rather than one call per row.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kBatchPeriod = std::chrono::milliseconds(20);
+    std::vector<std::vector<std::string>> batch;
+    auto last_hand_over = Clock::now();
+    auto hand_over = [&] {
+        const size_t wanted = batch.size();
+        const bool ok = ui::ListAppendRows(list, batch) == static_cast<int>(wanted);
+        batch.clear();
+        last_hand_over = Clock::now();
+        return ok;
+    };
     for (const std::string& name : names) {
         if (name == "发信参数") continue;
-        // The row goes in whole, its values read first: one call into the
-        // user-interface thread per row, and no pass of the monitor sees a row
-        // without its path.
         std::vector<std::string> cells{name};
         for (const char* key : kProgramKeys) cells.push_back(ReadProfileValue(ConfigPath(), name, key));
-        if (ui::ListAppendRowWith(list, cells) < 0) return;  // the window is gone
+        batch.push_back(std::move(cells));
+        if (Clock::now() - last_hand_over >= kBatchPeriod && !hand_over()) return;  // the window is gone
     }
+    if (!batch.empty()) hand_over();
 }
 
 void RemoveSelectedProgram() {

@@ -22,6 +22,20 @@ namespace pg::net {
 
 namespace {
 
+// The security provider interface, loaded on first use: linking secur32 would load
+// it (and under Wine its Kerberos and NTLM providers) at every start of the
+// guardian, though most runs never open a mail session.
+const SecurityFunctionTableW* Sspi() {
+    static const SecurityFunctionTableW* table = [] () -> const SecurityFunctionTableW* {
+        HMODULE module = LoadLibraryW(L"secur32.dll");
+        if (!module) return nullptr;
+        auto init = reinterpret_cast<INIT_SECURITY_INTERFACE_W>(
+            reinterpret_cast<void*>(GetProcAddress(module, "InitSecurityInterfaceW")));
+        return init ? init() : nullptr;
+    }();
+    return table;
+}
+
 void StartWinsock() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -140,8 +154,8 @@ struct Connection::Impl {
 
     ~Impl() {
         if (tls) SendCloseNotify();
-        if (have_context) DeleteSecurityContext(&context);
-        if (have_cred) FreeCredentialsHandle(&cred);
+        if (have_context) Sspi()->DeleteSecurityContext(&context);
+        if (have_cred) Sspi()->FreeCredentialsHandle(&cred);
         if (socket != INVALID_SOCKET) closesocket(socket);
     }
 
@@ -175,7 +189,7 @@ struct Connection::Impl {
     Status SendToken(SecBuffer& token) {
         Status s = Status::kOk;
         if (token.pvBuffer && token.cbBuffer > 0) s = SendRaw(static_cast<const char*>(token.pvBuffer), token.cbBuffer);
-        if (token.pvBuffer) FreeContextBuffer(token.pvBuffer);
+        if (token.pvBuffer) Sspi()->FreeContextBuffer(token.pvBuffer);
         token.pvBuffer = nullptr;
         return s;
     }
@@ -189,7 +203,8 @@ struct Connection::Impl {
         sc.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
         TimeStamp expiry;
         wchar_t package[] = UNISP_NAME_W;
-        if (AcquireCredentialsHandleW(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &sc, nullptr, nullptr, &cred,
+        if (!Sspi()) return Status::kFailed;
+        if (Sspi()->AcquireCredentialsHandleW(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &sc, nullptr, nullptr, &cred,
                                       &expiry) != SEC_E_OK) {
             return Status::kFailed;
         }
@@ -199,7 +214,7 @@ struct Connection::Impl {
         SecBuffer out_buf = {0, SECBUFFER_TOKEN, nullptr};
         SecBufferDesc out_desc = {SECBUFFER_VERSION, 1, &out_buf};
         ULONG attrs = 0;
-        SECURITY_STATUS st = InitializeSecurityContextW(&cred, nullptr, name, kContextFlags, 0, 0, nullptr, 0,
+        SECURITY_STATUS st = Sspi()->InitializeSecurityContextW(&cred, nullptr, name, kContextFlags, 0, 0, nullptr, 0,
                                                         &context, &out_desc, &attrs, nullptr);
         if (st != SEC_I_CONTINUE_NEEDED) return Status::kFailed;
         have_context = true;
@@ -214,7 +229,7 @@ struct Connection::Impl {
                                     {0, SECBUFFER_EMPTY, nullptr}};
             SecBufferDesc in_desc = {SECBUFFER_VERSION, 2, in_bufs};
             out_buf = {0, SECBUFFER_TOKEN, nullptr};
-            st = InitializeSecurityContextW(&cred, &context, name, kContextFlags, 0, 0, &in_desc, 0, nullptr,
+            st = Sspi()->InitializeSecurityContextW(&cred, &context, name, kContextFlags, 0, 0, &in_desc, 0, nullptr,
                                             &out_desc, &attrs, nullptr);
             if (st == SEC_E_INCOMPLETE_MESSAGE) {
                 need_more = true;
@@ -222,12 +237,12 @@ struct Connection::Impl {
             }
             if (st == SEC_I_INCOMPLETE_CREDENTIALS) {
                 // The server asks for a client certificate: go on without one, same input.
-                if (out_buf.pvBuffer) FreeContextBuffer(out_buf.pvBuffer);
+                if (out_buf.pvBuffer) Sspi()->FreeContextBuffer(out_buf.pvBuffer);
                 need_more = false;
                 continue;
             }
             if (st != SEC_E_OK && st != SEC_I_CONTINUE_NEEDED) {
-                if (out_buf.pvBuffer) FreeContextBuffer(out_buf.pvBuffer);
+                if (out_buf.pvBuffer) Sspi()->FreeContextBuffer(out_buf.pvBuffer);
                 return Status::kFailed;
             }
             if (Status s = SendToken(out_buf); s != Status::kOk) return s;
@@ -257,7 +272,7 @@ struct Connection::Impl {
                                      {0, SECBUFFER_EMPTY, nullptr},
                                      {0, SECBUFFER_EMPTY, nullptr}};
                 SecBufferDesc desc = {SECBUFFER_VERSION, 4, bufs};
-                SECURITY_STATUS st = DecryptMessage(&context, &desc, 0, nullptr);
+                SECURITY_STATUS st = Sspi()->DecryptMessage(&context, &desc, 0, nullptr);
                 if (st == SEC_E_OK) {
                     std::string extra;
                     for (const SecBuffer& b : bufs) {
@@ -284,7 +299,7 @@ struct Connection::Impl {
                                  {sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + sizes.cbHeader + n},
                                  {0, SECBUFFER_EMPTY, nullptr}};
             SecBufferDesc desc = {SECBUFFER_VERSION, 4, bufs};
-            if (EncryptMessage(&context, 0, &desc, 0) != SEC_E_OK) return Status::kFailed;
+            if (Sspi()->EncryptMessage(&context, 0, &desc, 0) != SEC_E_OK) return Status::kFailed;
             // One send per record: split sends meet delayed ACKs.
             if (Status s = SendRaw(record.data(), bufs[0].cbBuffer + bufs[1].cbBuffer + bufs[2].cbBuffer);
                 s != Status::kOk) {
@@ -299,16 +314,16 @@ struct Connection::Impl {
         DWORD type = SCHANNEL_SHUTDOWN;
         SecBuffer control = {sizeof type, SECBUFFER_TOKEN, &type};
         SecBufferDesc control_desc = {SECBUFFER_VERSION, 1, &control};
-        if (ApplyControlToken(&context, &control_desc) != SEC_E_OK) return;
+        if (Sspi()->ApplyControlToken(&context, &control_desc) != SEC_E_OK) return;
         SecBuffer out_buf = {0, SECBUFFER_TOKEN, nullptr};
         SecBufferDesc out_desc = {SECBUFFER_VERSION, 1, &out_buf};
         ULONG attrs = 0;
-        SECURITY_STATUS st = InitializeSecurityContextW(&cred, &context, nullptr, kContextFlags, 0, 0, nullptr, 0,
+        SECURITY_STATUS st = Sspi()->InitializeSecurityContextW(&cred, &context, nullptr, kContextFlags, 0, 0, nullptr, 0,
                                                         nullptr, &out_desc, &attrs, nullptr);
         if (st == SEC_E_OK || st == SEC_I_CONTINUE_NEEDED) {
             SendToken(out_buf);
         } else if (out_buf.pvBuffer) {
-            FreeContextBuffer(out_buf.pvBuffer);
+            Sspi()->FreeContextBuffer(out_buf.pvBuffer);
         }
     }
 };
@@ -357,13 +372,13 @@ Status Connection::StartTls(std::string_view host) {
     const std::wstring target = GbkToWide(host);
     if (Status s = impl_->Handshake(target); s != Status::kOk) return s;
     PCCERT_CONTEXT cert = nullptr;
-    if (QueryContextAttributesW(&impl_->context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) != SEC_E_OK || !cert) {
+    if (Sspi()->QueryContextAttributesW(&impl_->context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) != SEC_E_OK || !cert) {
         return Status::kCertUntrusted;
     }
     Status verdict = VerifyServerCertificate(cert, target);
     CertFreeCertificateContext(cert);
     if (verdict != Status::kOk) return verdict;
-    if (QueryContextAttributesW(&impl_->context, SECPKG_ATTR_STREAM_SIZES, &impl_->sizes) != SEC_E_OK) {
+    if (Sspi()->QueryContextAttributesW(&impl_->context, SECPKG_ATTR_STREAM_SIZES, &impl_->sizes) != SEC_E_OK) {
         return Status::kFailed;
     }
     impl_->tls = true;

@@ -95,6 +95,21 @@ int ListAppendRowWith(Control list, std::span<const std::string> cells, RowId* i
     return index;
 }
 
+int ListAppendRows(Control list, std::span<const std::vector<std::string>> rows) {
+    int appended = 0;
+    bool from_worker = !OnUiThread();
+    OnUi([&] {
+        ControlInfo* info = Live(list);
+        if (!info || info->kind != Kind::ListView) return;
+        DeferListPaint(info, from_worker);
+        for (const std::vector<std::string>& cells : rows) {
+            if (ListAppendRowWith(list, cells) < 0) return;
+            ++appended;
+        }
+    });
+    return appended;
+}
+
 std::string ListCell(Control list, int row, int column) {
     std::wstring text;
     OnUi([&] {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/ui/layout.h"
@@ -59,6 +60,9 @@ int ListRowCount(Control list);
 int ListAppendRow(Control list, RowId* id = nullptr);
 // Appends a row with its cells (column 0 first) in one step: nobody sees it half filled.
 int ListAppendRowWith(Control list, std::span<const std::string> cells, RowId* id = nullptr);
+// Appends several such rows in one step; gives how many went in (fewer only when
+// the list is gone).
+int ListAppendRows(Control list, std::span<const std::vector<std::string>> rows);
 std::string ListCell(Control list, int row, int column);
 void ListSetCell(Control list, int row, int column, std::string_view text);
 void ListDeleteRow(Control list, int row);
