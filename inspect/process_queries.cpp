@@ -31,7 +31,7 @@ std::wstring ProcessImagePathWide(ProcessId id) {
 }
 
 std::string WideToCodePage(std::wstring_view wide, unsigned code_page) {
-    return platform::WideToCodePage(wide.substr(0, wide.find(L'\0')), code_page);
+    return ConvertFromWide(wide.substr(0, wide.find(L'\0')), code_page);
 }
 
 std::string ProcessPathById(ProcessId id) { return WideToCodePage(ProcessImagePathWide(id), kGbk); }

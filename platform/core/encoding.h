@@ -16,6 +16,9 @@ std::string Utf8ToGbk(std::string_view utf8);
 // GBK <-> UTF-16, for the W calls.
 std::wstring GbkToWide(std::string_view gbk);
 std::string WideToGbk(std::wstring_view wide);
+// UTF-16 -> any code page (WideCharToMultiByte, default character for what it
+// cannot hold).
+std::string ConvertFromWide(std::wstring_view wide, unsigned code_page);
 // True when every character of the text survives the round trip through GBK.
 bool FitsGbk(std::wstring_view wide);
 #endif

@@ -15,25 +15,27 @@ std::wstring ToWide(UINT cp, std::string_view in) {
     return out;
 }
 
-std::string FromWide(UINT cp, std::wstring_view in) {
+}  // namespace
+
+std::string ConvertFromWide(std::wstring_view in, unsigned cp) {
     if (in.empty()) return {};
     int n = WideCharToMultiByte(cp, 0, in.data(), static_cast<int>(in.size()), nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return {};
     std::string out(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(cp, 0, in.data(), static_cast<int>(in.size()), out.data(), n, nullptr, nullptr);
     return out;
 }
-}  // namespace
 
 std::wstring GbkToWide(std::string_view gbk) { return ToWide(kGbk, gbk); }
-std::string WideToGbk(std::wstring_view wide) { return FromWide(kGbk, wide); }
-std::string GbkToUtf8(std::string_view gbk) { return FromWide(CP_UTF8, ToWide(kGbk, gbk)); }
-std::string Utf8ToGbk(std::string_view utf8) { return FromWide(kGbk, ToWide(CP_UTF8, utf8)); }
+std::string WideToGbk(std::wstring_view wide) { return ConvertFromWide(wide, kGbk); }
+std::string GbkToUtf8(std::string_view gbk) { return ConvertFromWide(ToWide(kGbk, gbk), CP_UTF8); }
+std::string Utf8ToGbk(std::string_view utf8) { return ConvertFromWide(ToWide(CP_UTF8, utf8), kGbk); }
 
 bool FitsGbk(std::wstring_view wide) {
     if (wide.empty()) return true;
     BOOL lossy = FALSE;
     WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
-    return !lossy && ToWide(kGbk, FromWide(kGbk, wide)) == wide;
+    return !lossy && ToWide(kGbk, ConvertFromWide(wide, kGbk)) == wide;
 }
 
 }  // namespace pg

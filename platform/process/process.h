@@ -55,9 +55,5 @@ std::wstring QueryDosDeviceAnswer(wchar_t letter);
 // executable name and returns false to stop. False when no snapshot could be taken.
 bool ForEachProcess(const std::function<bool(ProcessId, std::wstring_view)>& visit);
 
-// WideCharToMultiByte of the text in the given code page, default character for
-// what it cannot hold.
-std::string WideToCodePage(std::wstring_view wide, unsigned code_page);
-
 }  // namespace platform
 }  // namespace pg

@@ -101,15 +101,4 @@ bool ForEachProcess(const std::function<bool(ProcessId, std::wstring_view)>& vis
     return true;
 }
 
-std::string WideToCodePage(std::wstring_view wide, unsigned code_page) {
-    if (wide.empty()) return {};
-    int n = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                nullptr, nullptr);
-    if (n <= 0) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
-
 }  // namespace pg::platform

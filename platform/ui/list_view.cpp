@@ -50,29 +50,28 @@ int ListRowCount(Control list) {
     return n;
 }
 
-int ListAppendRow(Control list, RowId* id) {
-    int index = -1;
-    if (id) *id = 0;
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView) return;
-        DeferListPaint(info, from_worker);
-        wchar_t empty[] = L"";
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = static_cast<int>(SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0));
-        item.pszText = empty;
-        item.lParam = ++g_last_row_id;
-        index = static_cast<int>(SendMessageW(info->hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        if (index >= 0) {
-            info->found_id = item.lParam;
-            info->found_row = index;
-            if (id) *id = item.lParam;
-        }
-    });
+namespace {
+
+// Appends a row whose first cell is `first` (on the user-interface thread); gives its
+// index, or -1.
+int InsertRow(ControlInfo* info, std::wstring first, RowId* id) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = static_cast<int>(SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0));
+    item.pszText = first.data();
+    item.lParam = ++g_last_row_id;
+    int index = static_cast<int>(SendMessageW(info->hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    if (index >= 0) {
+        info->found_id = item.lParam;
+        info->found_row = index;
+        if (id) *id = item.lParam;
+    }
     return index;
 }
+
+}  // namespace
+
+int ListAppendRow(Control list, RowId* id) { return ListAppendRowWith(list, {}, id); }
 
 int ListAppendRowWith(Control list, std::span<const std::string> cells, RowId* id) {
     std::vector<std::wstring> wide;
@@ -84,8 +83,8 @@ int ListAppendRowWith(Control list, std::span<const std::string> cells, RowId* i
         ControlInfo* info = Live(list);
         if (!info || info->kind != Kind::ListView) return;
         DeferListPaint(info, from_worker);
-        index = ListAppendRow(list, id);
-        for (size_t column = 0; index >= 0 && column < wide.size(); ++column) {
+        index = InsertRow(info, wide.empty() ? std::wstring() : wide[0], id);
+        for (size_t column = 1; index >= 0 && column < wide.size(); ++column) {
             LVITEMW item{};
             item.iSubItem = static_cast<int>(column);
             item.pszText = wide[column].data();
