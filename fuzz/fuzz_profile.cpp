@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "config/config_path.h"
 #include "config/ini_scan.h"
 #include "config/profile.h"
@@ -22,15 +23,6 @@
 #include "text/text.h"
 
 namespace {
-
-// A failed invariant names itself before the crash that libFuzzer reports.
-#define Check(ok) \
-    do { \
-        if (!(ok)) { \
-            std::fprintf(stderr, "invariant failed at line %d: %s\n", __LINE__, #ok); \
-            std::abort(); \
-        } \
-    } while (0)
 
 const std::string& Path() {
     static const std::string path = [] {

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "mail/mime.h"
 #include "mail/port_text.h"
 #include "mail/smtp_client.h"
@@ -28,15 +29,6 @@
 #include "platform/core/encoding.h"
 
 namespace {
-
-// A failed invariant names itself before the crash that libFuzzer reports.
-#define Check(ok) \
-    do { \
-        if (!(ok)) { \
-            std::fprintf(stderr, "invariant failed at line %d: %s\n", __LINE__, #ok); \
-            std::abort(); \
-        } \
-    } while (0)
 
 // The flag byte.
 constexpr uint8_t kTlsFromStart = 1;

@@ -7,18 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "text/text.h"
 
 namespace {
-
-// A failed invariant names itself before the crash that libFuzzer reports.
-#define Check(ok) \
-    do { \
-        if (!(ok)) { \
-            std::fprintf(stderr, "invariant failed at line %d: %s\n", __LINE__, #ok); \
-            std::abort(); \
-        } \
-    } while (0)
 
 // 0-based indexes where characters begin (a byte of 0x80 or more takes the next one).
 std::vector<bool> Boundaries(const std::string& t) {

@@ -46,26 +46,10 @@ int main(int argc, char** argv) {
         double write = pg::bench::MicrosPerCall([&] {
             pg::WriteProfileValue(path, middle, "窗口标题", ++flip % 2 ? "记事本" : "写字板");
         });
-        std::vector<std::string> names;
-        double list = pg::bench::MicrosPerCall([&] {
-            names.clear();
-            pg::ReadSectionNames(path, names);
-        });
-        double next = pg::bench::MicrosPerCall([&] {
-            if (pg::NextFreeProgramNumber() != programs + 1) std::abort();
-        });
-        // Removing one program: four keys, then the section, each time on a fresh file.
-        double remove_total = 0;
-        const int rounds = 20;
-        for (int i = 0; i < rounds; ++i) {
-            Put(path, sample);
-            const auto start = std::chrono::steady_clock::now();
-            for (const char* key : {"窗口标题", "窗口类名", "文件名称", "运行目录"}) pg::DeleteProfileKey(path, middle, key);
-            pg::DeleteProfileSection(path, middle);
-            remove_total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        }
-        std::printf("%-9d %10zu %12.1f %12.1f %12.1f %14.1f %16.1f\n", programs, sample.size(), read, write, list,
-                    next, remove_total / rounds);
+        const pg::bench::TextRoutineTimes t =
+            pg::bench::TimeTextRoutines(path, sample, programs, [&](const std::string& bytes) { Put(path, bytes); });
+        std::printf("%-9d %10zu %12.1f %12.1f %12.1f %14.1f %16.1f\n", programs, sample.size(), read, write, t.list,
+                    t.next, t.remove);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -69,25 +69,9 @@ int main() {
         // The system call may hold its changes in a cache; make it write them out.
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
 
-        pg::WriteWholeFile(path, sample);
-        std::vector<std::string> names;
-        double list = pg::bench::MicrosPerCall([&] {
-            names.clear();
-            pg::ReadSectionNames(path, names);
-        });
-        double next = pg::bench::MicrosPerCall([&] {
-            if (pg::NextFreeProgramNumber() != programs + 1) std::abort();
-        });
-        double remove_total = 0;
-        const int rounds = 20;
-        for (int i = 0; i < rounds; ++i) {
-            pg::WriteWholeFile(path, sample);
-            const auto start = std::chrono::steady_clock::now();
-            for (const char* key : {"窗口标题", "窗口类名", "文件名称", "运行目录"}) pg::DeleteProfileKey(path, middle, key);
-            pg::DeleteProfileSection(path, middle);
-            remove_total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        }
-        rows.push_back({programs, list, next, remove_total / rounds});
+        const pg::bench::TextRoutineTimes t = pg::bench::TimeTextRoutines(
+            path, sample, programs, [&](const std::string& bytes) { pg::WriteWholeFile(path, bytes); });
+        rows.push_back({programs, t.list, t.next, t.remove});
         std::printf("%-9d %10zu | %10.1f %10.1f %6.2fx | %10.1f %10.1f %6.2fx\n", programs, sample.size(), ours_read,
                     sys_read, sys_read / ours_read, ours_write, sys_write, sys_write / ours_write);
     }

@@ -3,8 +3,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "config/profile_text.h"
 
 namespace pg::bench {
 
@@ -34,6 +38,39 @@ inline double MicrosPerCall(const std::function<void()>& op, int min_ms = 300) {
         now = Clock::now();
     }
     return std::chrono::duration<double, std::micro>(now - start).count() / calls;
+}
+
+// The text routines on a file of `programs` programs at `path`: microseconds per
+// ReadSectionNames and NextFreeProgramNumber call (ConfigPath must be `path`), and
+// per removal of one program (four key cuts and the section cut) on a fresh copy
+// of `sample`, written with `put`.
+struct TextRoutineTimes {
+    double list = 0, next = 0, remove = 0;
+};
+
+inline TextRoutineTimes TimeTextRoutines(const std::string& path, const std::string& sample, int programs,
+                                         const std::function<void(const std::string&)>& put) {
+    TextRoutineTimes t;
+    put(sample);
+    std::vector<std::string> names;
+    t.list = MicrosPerCall([&] {
+        names.clear();
+        ReadSectionNames(path, names);
+    });
+    t.next = MicrosPerCall([&] {
+        if (NextFreeProgramNumber() != programs + 1) std::abort();
+    });
+    const std::string middle = std::to_string(programs / 2 + 1);
+    const int rounds = 20;
+    for (int i = 0; i < rounds; ++i) {
+        put(sample);
+        const auto start = std::chrono::steady_clock::now();
+        for (const char* key : {"窗口标题", "窗口类名", "文件名称", "运行目录"}) DeleteProfileKey(path, middle, key);
+        DeleteProfileSection(path, middle);
+        t.remove += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+    t.remove /= rounds;
+    return t;
 }
 
 }  // namespace pg::bench

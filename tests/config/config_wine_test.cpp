@@ -16,6 +16,7 @@
 #include "config/profile_text.h"
 #include "platform/core/encoding.h"
 #include "tests/support/profile_model.h"
+#include "tests/support/same_bytes.h"
 #include "text/files.h"
 
 namespace pg {
@@ -67,31 +68,8 @@ std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
     return names;
 }
 
-// Printable form of bytes for messages; long texts show their length and both ends.
-std::string Shown(const std::string& bytes) {
-    if (bytes.size() > 64)
-        return Shown(bytes.substr(0, 24)) + "...(" + std::to_string(bytes.size()) + " bytes)..." +
-               Shown(bytes.substr(bytes.size() - 24));
-    std::string out;
-    static const char hex[] = "0123456789ABCDEF";
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-::testing::AssertionResult SameBytes(const char* actual_expr, const char* expected_expr, const std::string& actual,
-                                     const std::string& expected) {
-    if (actual == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual_expr << " is \"" << Shown(actual) << "\"\n"
-                                         << expected_expr << " is \"" << Shown(expected) << "\"";
-}
+using test::SameBytes;
+using test::Shown;
 
 TEST(ConfigFile, LandsInTheDocumentsFolderWithGbkBytes) {
     wchar_t docs[MAX_PATH] = {};
