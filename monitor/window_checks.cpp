@@ -39,10 +39,9 @@ WindowHandle FindProcessWindow(ProcessId id, std::string_view title_fragment, bo
         // server round trip, and most windows fail this test before any other.
         if (platform::OwnerOf(h).process_id == id && (!visible_only || platform::WindowVisible(h)) &&
             platform::ParentOrOwner(h) == 0) {
-            const std::string cls = WindowClassName(h);
-            const std::string ttl = WindowTitle(h);
-            if ((!match_class || FragmentFound(cls, class_fragment)) &&
-                (!match_title || FragmentFound(ttl, title_fragment))) {
+            // Each text is asked for only when it is matched (a round trip each).
+            if ((!match_class || FragmentFound(WindowClassName(h), class_fragment)) &&
+                (!match_title || FragmentFound(WindowTitle(h), title_fragment))) {
                 result = h;
                 return false;
             }

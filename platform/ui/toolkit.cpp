@@ -13,6 +13,7 @@
 #include "platform/core/encoding.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/ui.h"
+#include "text/text.h"
 
 namespace pg::ui {
 
@@ -70,19 +71,6 @@ WindowState* WindowByName(std::string_view name) {
 }  // namespace detail
 
 namespace {
-
-std::vector<std::string> SplitBar(std::string_view s) {
-    std::vector<std::string> out;
-    if (s.empty()) return out;
-    size_t start = 0;
-    for (;;) {
-        size_t bar = s.find('|', start);
-        out.emplace_back(s.substr(start, bar == std::string_view::npos ? s.npos : bar - start));
-        if (bar == std::string_view::npos) break;
-        start = bar + 1;
-    }
-    return out;
-}
 
 void ShowPage(ControlInfo* tab, int page) {
     for (auto& c : tab->window->controls)
@@ -328,7 +316,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
             w->tab_font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(w->tab_font), FALSE);
-        c->pages = SplitBar(l.text ? l.text : "");
+        c->pages = SplitText(l.text ? l.text : "", "|");
         for (size_t i = 0; i < c->pages.size(); ++i) {
             std::wstring title = GbkToWide(c->pages[i]);
             TCITEMW item{};
@@ -367,7 +355,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
         break;
     }
     case Kind::ComboBox:
-        for (const std::string& item : SplitBar(l.items ? l.items : "")) {
+        for (const std::string& item : SplitText(l.items ? l.items : "", "|")) {
             std::wstring t = GbkToWide(item);
             SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         }
