@@ -6,6 +6,7 @@
 #include "config/config_path.h"
 #include "mail/mail_settings.h"
 #include "mail/smtp_buttons.h"
+#include "monitor/monitor_button.h"
 #include "platform/thread/thread.h"
 #include "platform/ui/ui.h"
 #include "programs/program_list.h"

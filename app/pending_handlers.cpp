@@ -2,7 +2,6 @@
 
 namespace pg {
 
-void ToggleMonitoring() {}
 void OpenAddProgramDialog() {}
 
 }  // namespace pg

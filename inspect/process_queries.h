@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "inspect/device_path.h"
 #include "platform/process/process.h"
 #include "platform/window/window.h"
 
@@ -30,6 +31,9 @@ std::string WideToCodePage(std::wstring_view wide, unsigned code_page);
 
 // ProcessImagePathWide in GBK.
 std::string ProcessPathById(ProcessId id);
+// The same, with the drive letters' devices taken from `devices` (RecordDosDevices)
+// instead of asked afresh.
+std::string ProcessPathById(ProcessId id, const DosDeviceAnswer& devices);
 
 // Main module path of the process that owns the window (window 0: this process), in
 // GBK; "" when its module list cannot be read.

@@ -1,0 +1,67 @@
+#include "monitor/desktop_win32.h"
+
+#include "inspect/process_queries.h"
+#include "inspect/window_queries.h"
+#include "monitor/window_search.h"
+#include "platform/process/process.h"
+#include "platform/window/window.h"
+
+namespace pg {
+
+namespace {
+class LiveProbe : public WindowProbe {
+public:
+    bool Visible(WindowHandle window) override { return platform::WindowVisible(window); }
+    bool Owned(WindowHandle window) override { return platform::ParentOrOwner(window) != 0; }
+};
+}  // namespace
+
+std::vector<ProcessId> WindowsDesktop::ProcessIds() {
+    std::vector<ProcessId> ids;
+    for (const ProcessEntry& entry : ListProcesses()) ids.push_back(entry.id);
+    if (look_ == DesktopLook::PerPass) devices_ = RecordDosDevices(platform::QueryDosDeviceAnswer);
+    return ids;
+}
+
+std::string WindowsDesktop::ProcessPath(ProcessId id) {
+    return devices_ ? ProcessPathById(id, devices_) : ProcessPathById(id);
+}
+
+void WindowsDesktop::TakeWindowList() {
+    ListTopLevelWindows(windows_);
+    windows_taken_ = true;
+    windows_taken_at_ = platform::TickCount();
+}
+
+const WindowList& WindowsDesktop::TopLevelWindows() {
+    TakeWindowList();
+    return windows_;
+}
+
+WindowHandle WindowsDesktop::FindProgramWindow(ProcessId id, std::string_view title_fragment, bool match_title,
+                                               std::string_view class_fragment) {
+    if (look_ == DesktopLook::PerQuery) {
+        return FindProcessWindow(id, title_fragment, match_title, class_fragment, true);
+    }
+    // A list taken before a wait (a busy window's 3000 ms, a start, a mail) is taken again.
+    if (!windows_taken_ || platform::TickCount() - windows_taken_at_ > kWindowListFreshMs) TakeWindowList();
+    LiveProbe probe;
+    return FindProcessWindowIn(windows_, probe, id == 0 ? platform::CurrentProcessId() : id, title_fragment,
+                               match_title, class_fragment, true);
+}
+
+bool WindowsDesktop::WindowExists(WindowHandle window) { return IsWindow(window); }
+
+WindowAnswer WindowsDesktop::AskWindow(WindowHandle window, std::uint32_t limit_ms) {
+    const std::uint32_t start = platform::TickCount();
+    const bool answered = WindowAnswers(window, limit_ms);
+    return {answered, platform::TickCount() - start};
+}
+
+// The monitor thread's queue is handled while it waits (the shell may have left it
+// windows of its apartment).
+void WindowsDesktop::Wait(std::uint32_t ms) { PumpedWait(static_cast<int>(ms)); }
+
+ProcessId WindowsDesktop::OwnProcessId() { return platform::CurrentProcessId(); }
+
+}  // namespace pg
