@@ -1,5 +1,7 @@
 #include "monitor/desktop_win32.h"
 
+#include <algorithm>
+
 #include "inspect/process_queries.h"
 #include "inspect/window_queries.h"
 #include "monitor/window_search.h"
@@ -17,23 +19,33 @@ public:
 }  // namespace
 
 std::vector<ProcessId> WindowsDesktop::ProcessIds() {
+    // ListProcesses without the names, which the pass does not read.
     std::vector<ProcessId> ids;
-    for (const ProcessEntry& entry : ListProcesses()) ids.push_back(entry.id);
-    if (look_ == DesktopLook::PerPass) devices_ = RecordDosDevices(platform::QueryDosDeviceAnswer);
+    platform::ForEachProcess([&ids](ProcessId id, std::wstring_view) {
+        ids.push_back(id);
+        return true;
+    });
     return ids;
 }
 
 std::string WindowsDesktop::ProcessPath(ProcessId id) {
-    return devices_ ? ProcessPathById(id, devices_) : ProcessPathById(id);
+    if (look_ == DesktopLook::PerQuery) return ProcessPathById(id);
+    if (!devices_) devices_ = RecordDosDevices(platform::QueryDosDeviceAnswer);
+    return ProcessPathById(id, devices_);
 }
 
 void WindowsDesktop::TakeWindowList() {
-    ListTopLevelWindows(windows_);
+    if (look_ == DesktopLook::PerQuery) {
+        ListTopLevelWindows(windows_);
+    } else {
+        ListTopLevelWindowsOf(windows_, watched_);
+    }
     windows_taken_ = true;
     windows_taken_at_ = platform::TickCount();
 }
 
-const WindowList& WindowsDesktop::TopLevelWindows() {
+const WindowList& WindowsDesktop::TopLevelWindows(const std::vector<ProcessId>& watched) {
+    watched_ = watched;
     TakeWindowList();
     return windows_;
 }
@@ -43,11 +55,16 @@ WindowHandle WindowsDesktop::FindProgramWindow(ProcessId id, std::string_view ti
     if (look_ == DesktopLook::PerQuery) {
         return FindProcessWindow(id, title_fragment, match_title, class_fragment, true);
     }
+    if (id == 0) id = platform::CurrentProcessId();
+    bool stale = !windows_taken_ || platform::TickCount() - windows_taken_at_ > kWindowListFreshMs;
+    if (!std::binary_search(watched_.begin(), watched_.end(), id)) {
+        watched_.insert(std::upper_bound(watched_.begin(), watched_.end(), id), id);
+        stale = true;
+    }
     // A list taken before a wait (a busy window's 3000 ms, a start, a mail) is taken again.
-    if (!windows_taken_ || platform::TickCount() - windows_taken_at_ > kWindowListFreshMs) TakeWindowList();
+    if (stale) TakeWindowList();
     LiveProbe probe;
-    return FindProcessWindowIn(windows_, probe, id == 0 ? platform::CurrentProcessId() : id, title_fragment,
-                               match_title, class_fragment, true);
+    return FindProcessWindowIn(windows_, probe, id, title_fragment, match_title, class_fragment, true);
 }
 
 bool WindowsDesktop::WindowExists(WindowHandle window) { return IsWindow(window); }

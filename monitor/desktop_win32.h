@@ -9,7 +9,8 @@ namespace pg {
 enum class DesktopLook {
     // One look per pass: the drive letters' devices asked once for all the path queries,
     // one window list for the error-dialog step and every window search (taken again
-    // for a search only once it is older than kWindowListFreshMs).
+    // for a search only once it is older than kWindowListFreshMs), with the texts of the
+    // watched processes' windows only.
     PerPass,
     // Every query afresh: the devices for every path, a walk over the live windows for
     // every search. Kept to show that both give the same outcomes.
@@ -25,7 +26,7 @@ public:
 
     std::vector<ProcessId> ProcessIds() override;
     std::string ProcessPath(ProcessId id) override;
-    const WindowList& TopLevelWindows() override;
+    const WindowList& TopLevelWindows(const std::vector<ProcessId>& watched) override;
     WindowHandle FindProgramWindow(ProcessId id, std::string_view title_fragment, bool match_title,
                                    std::string_view class_fragment) override;
     bool WindowExists(WindowHandle window) override;
@@ -38,6 +39,7 @@ private:
 
     DesktopLook look_;
     DosDeviceAnswer devices_;
+    std::vector<ProcessId> watched_;
     WindowList windows_;
     bool windows_taken_ = false;
     std::uint32_t windows_taken_at_ = 0;

@@ -1,5 +1,6 @@
 #include "monitor/monitor_round.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -60,9 +61,16 @@ private:
         }
     }
 
-    // C. Error dialogs, visible or hidden.
+    // C. Error dialogs, visible or hidden. Only the first process of each running program
+    // is ever looked up, so only its windows are asked for.
     void MapErrorDialogs() {
-        for (const WindowRecord& w : desktop_.TopLevelWindows()) {
+        std::vector<ProcessId> watched;
+        path_to_program_.ForEach([&](const std::string&, const ProgramProcesses& program) {
+            if (!program.ids.empty()) watched.push_back(program.ids.front());
+        });
+        std::sort(watched.begin(), watched.end());
+        watched.erase(std::unique(watched.begin(), watched.end()), watched.end());
+        for (const WindowRecord& w : desktop_.TopLevelWindows(watched)) {
             if (w.class_name == kErrorDialogClass && w.title == kErrorDialogTitle) {
                 error_dialog_by_pid_.Add(w.process_id, w.window);
             }

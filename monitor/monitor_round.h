@@ -51,8 +51,10 @@ public:
     virtual std::vector<ProcessId> ProcessIds() = 0;
     // Executable path in drive-letter form, GBK; "" when it cannot be read.
     virtual std::string ProcessPath(ProcessId id) = 0;
-    // Every top-level window, visible or not, owned or not; valid until the next call.
-    virtual const WindowList& TopLevelWindows() = 0;
+    // The top-level windows, visible or not, owned or not, in z-order from the top; valid
+    // until the next call. Those of the `watched` processes (sorted) at least: the pass
+    // looks at no other, and may be given only these.
+    virtual const WindowList& TopLevelWindows(const std::vector<ProcessId>& watched) = 0;
     // The topmost visible unowned top-level window of the process whose class holds
     // `class_fragment` and, when `match_title`, whose title holds `title_fragment`; 0 for none.
     virtual WindowHandle FindProgramWindow(ProcessId id, std::string_view title_fragment, bool match_title,

@@ -22,6 +22,11 @@ public:
         return it == entries_.end() ? nullptr : &it->second;
     }
     bool Has(const Key& key) const { return entries_.count(key) != 0; }
+    // Every entry, in key order.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const auto& [key, value] : entries_) visit(key, value);
+    }
     std::size_t Size() const { return entries_.size(); }
 
 private:

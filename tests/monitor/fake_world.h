@@ -71,6 +71,7 @@ public:
     std::vector<std::string> notices;       // bodies
     std::vector<std::string> notice_subjects;
     std::function<void(const std::string& step)> hook;
+    std::vector<ProcessId> last_watched;  // the processes whose windows the pass asked for
 
     void AddProgram(const std::string& number, const std::string& directory, const std::string& file,
                     const std::string& cls, const std::string& title = "") {
@@ -105,8 +106,9 @@ public:
         }
         return "";
     }
-    const WindowList& TopLevelWindows() override {
+    const WindowList& TopLevelWindows(const std::vector<ProcessId>& watched) override {
         Step("windows");
+        last_watched = watched;
         list_.clear();
         for (const Window& w : windows) list_.push_back(w.record);
         return list_;

@@ -185,6 +185,7 @@ TEST(MonitorRound, OfTwoProcessesWithOnePathTheFirstInListOrderIsCheckedAndEnded
     s.Pass();
     EXPECT_EQ(s.Count("find 300 - MainCls"), 1);
     EXPECT_FALSE(s.Logged("find 200"));
+    EXPECT_EQ(s.world.last_watched, std::vector<ProcessId>{300}) << "only the process that is checked";
     EXPECT_EQ(s.StatusOf(id), kStatusNotResponding);
     EXPECT_EQ(s.world.terminated, std::vector<ProcessId>{300});
 }
@@ -288,6 +289,7 @@ TEST(MonitorRound, PassOverAnEmptyListOnlyTakesTheLists) {
     s.table.SetListener([&] { ++changes; });
     s.Pass();
     EXPECT_EQ(s.world.log, (std::vector<std::string>{"processes", "path 100", "windows"}));
+    EXPECT_TRUE(s.world.last_watched.empty());
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(s.world.notices.empty());
     EXPECT_TRUE(s.world.started.empty());

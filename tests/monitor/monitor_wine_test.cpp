@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -141,7 +142,13 @@ TEST_F(SharedLookTest, OneWindowListPerPassFindsWhatAWalkPerSearchFinds) {
     };
     for (int round = 0; round < 3; ++round) {
         WindowsDesktop desktop(DesktopLook::PerPass);
-        desktop.TopLevelWindows();
+        std::vector<ProcessId> watched;
+        for (const Query& q : queries_) watched.push_back(q.pid);
+        std::sort(watched.begin(), watched.end());
+        // The first round asks for the windows of half the programs: the others' searches
+        // must take the list again.
+        if (round == 0) watched.resize(watched.size() / 2);
+        desktop.TopLevelWindows(watched);
         for (std::size_t i = 0; i < queries_.size(); ++i) {
             const Query& q = queries_[i];
             if (q.cls.empty()) continue;
@@ -151,6 +158,23 @@ TEST_F(SharedLookTest, OneWindowListPerPassFindsWhatAWalkPerSearchFinds) {
             EXPECT_EQ(listed, expected[i]) << "program " << i;
         }
     }
+    // The windows of some processes: the records of all windows, theirs alone, in order.
+    std::vector<ProcessId> some = {queries_[0].pid, queries_[3].pid, queries_[4].pid};
+    std::sort(some.begin(), some.end());
+    WindowList all, theirs;
+    ListTopLevelWindows(all);
+    ListTopLevelWindowsOf(theirs, some);
+    std::vector<std::string> expected_records, records;
+    auto text = [](const WindowRecord& w) {
+        return std::to_string(w.window) + " " + std::to_string(w.process_id) + " " + w.title + " " + w.class_name;
+    };
+    for (const WindowRecord& w : all) {
+        if (std::binary_search(some.begin(), some.end(), w.process_id)) expected_records.push_back(text(w));
+    }
+    for (const WindowRecord& w : theirs) records.push_back(text(w));
+    EXPECT_EQ(records, expected_records);
+    EXPECT_GE(records.size(), 5u);  // two, one and two windows at least
+
     // Every process of the desktop, on every drive letter there is.
     const DosDeviceAnswer recorded = RecordDosDevices(platform::QueryDosDeviceAnswer);
     int readable = 0;
