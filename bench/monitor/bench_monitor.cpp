@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "config/config_path.h"
+#include "inspect/window_queries.h"
 #include "monitor/desktop_win32.h"
 #include "monitor/monitor_round.h"
 #include "monitor/monitor_switch.h"
@@ -83,6 +84,26 @@ SIZE_T CommittedPrivate() {
         if (static_cast<char*>(mbi.BaseAddress) + mbi.RegionSize < at) break;
     }
     return total;
+}
+
+// Wine answers GetProcessHandleCount and GetGuiResources with nothing; the slot of the next
+// handle handed out shows a leak instead (a table only grows when a handle is not given back).
+struct HandleSlots {
+    std::uintptr_t kernel = 0, gdi = 0, user = 0;
+};
+
+HandleSlots NextHandleSlots() {
+    HandleSlots s;
+    HANDLE e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    s.kernel = reinterpret_cast<std::uintptr_t>(e);
+    CloseHandle(e);
+    HBRUSH b = CreateSolidBrush(0);
+    s.gdi = reinterpret_cast<std::uintptr_t>(b) & 0xFFFF;
+    DeleteObject(b);
+    HWND w = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    s.user = reinterpret_cast<std::uintptr_t>(w) & 0xFFFF;
+    DestroyWindow(w);
+    return s;
 }
 
 // --- the split of a pass -------------------------------------------------------------
@@ -368,6 +389,7 @@ int Run() {
         struct Usage {
             DWORD handles = 0, gdi = 0, user = 0;
             SIZE_T private_bytes = 0;
+            HandleSlots next;
         } at10, at1000;
         auto usage = [] {
             Usage u;
@@ -375,20 +397,31 @@ int Run() {
             u.gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
             u.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
             u.private_bytes = CommittedPrivate();
+            u.next = NextHandleSlots();
             return u;
         };
         const auto t0 = Clock::now();
-        for (int pass = 1; pass <= kLeakPasses; ++pass) {
-            WindowsDesktop desktop;
-            MonitorRound(rows, desktop, config, recorded);
-            if (pass == 10) at10 = usage();
-            if (pass == kLeakPasses) at1000 = usage();
-        }
+        // On a thread of its own with the monitor thread's apartment and pause (cut short).
+        std::thread([&] {
+            const platform::ComApartment apartment;
+            for (int pass = 1; pass <= kLeakPasses; ++pass) {
+                WindowsDesktop desktop;
+                MonitorRound(rows, desktop, config, recorded);
+                PumpedWait(1);
+                if (pass == 10) at10 = usage();
+                if (pass == kLeakPasses) at1000 = usage();
+            }
+        }).join();
         std::printf("%d passes over %d programs in %.1f s (goal: flat):\n", kLeakPasses, kLeakPrograms,
                     Ms(Clock::now() - t0) / 1000);
         std::printf("  handles        pass 10: %6lu   pass %d: %6lu\n", at10.handles, kLeakPasses, at1000.handles);
         std::printf("  GDI objects    pass 10: %6lu   pass %d: %6lu\n", at10.gdi, kLeakPasses, at1000.gdi);
         std::printf("  USER objects   pass 10: %6lu   pass %d: %6lu\n", at10.user, kLeakPasses, at1000.user);
+        std::printf("  next handle slot (kernel, GDI, USER)  pass 10: %#lx %#lx %#lx   pass %d: %#lx %#lx %#lx\n",
+                    static_cast<unsigned long>(at10.next.kernel), static_cast<unsigned long>(at10.next.gdi),
+                    static_cast<unsigned long>(at10.next.user), kLeakPasses,
+                    static_cast<unsigned long>(at1000.next.kernel), static_cast<unsigned long>(at1000.next.gdi),
+                    static_cast<unsigned long>(at1000.next.user));
         std::printf("  private memory pass 10: %6lu KB pass %d: %6lu KB\n",
                     static_cast<unsigned long>(at10.private_bytes / 1024), kLeakPasses,
                     static_cast<unsigned long>(at1000.private_bytes / 1024));
