@@ -593,6 +593,8 @@ bool PumpMessagesUntil(bool (*done)(void*), void* context, unsigned milliseconds
     }
 }
 
+void RunOnUiThread(const std::function<void()>& fn) { OnUi(fn); }
+
 Control Find(std::string_view window, std::string_view control) {
     Control out;
     OnUi([&] {
