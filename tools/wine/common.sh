@@ -39,3 +39,18 @@ use_codepage() {
         *) echo "unknown code page $cp" >&2; return 1 ;;
     esac
 }
+
+# add_wine_fonts PREFIX: puts Wine's Marlett into the prefix's C:\windows\Fonts.
+# Debian's Wine 8 resolves its own font folder to that folder, where nothing
+# installs them; without Marlett the caption buttons that Wine draws on frames
+# show the letters "0 1 r" instead of their symbols. Idempotent.
+add_wine_fonts() {
+    local fonts="$1/drive_c/windows/Fonts" src=/usr/share/wine/fonts/marlett.ttf
+    [ -f "$fonts/marlett.ttf" ] && return 0
+    if [ ! -f "$src" ]; then
+        echo "$src not found: caption buttons will show letters" >&2
+        return 0
+    fi
+    mkdir -p "$fonts"
+    cp "$src" "$fonts/"
+}
