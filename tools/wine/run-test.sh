@@ -37,17 +37,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-cp -a "$wine_dir/prefix" "$tmp/prefix"
-mkdir -p "$tmp/docs" "$tmp/home" "$tmp/scratch"
-for user_dir in "$tmp"/prefix/drive_c/users/*; do
-    [ "$(basename "$user_dir")" = Public ] && continue
-    # The prefix links its shell folders to the base home; give each run its own.
-    for link in "$user_dir"/*; do
-        [ -L "$link" ] || continue
-        rm -f "$link"
-        if [ "$(basename "$link")" = Documents ]; then ln -s "$tmp/docs" "$link"; else ln -s "$tmp/home" "$link"; fi
-    done
-done
+mkdir -p "$tmp/scratch"
+private_prefix "$wine_dir/prefix" "$tmp"
 
 export WINEPREFIX="$tmp/prefix" HOME="$tmp/home"
 export PG_TEST_TMP="$tmp/scratch" PG_TEST_DOCS="$tmp/docs" PG_TEST_CP="$cp"
