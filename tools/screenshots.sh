@@ -133,6 +133,13 @@ settings_page() {
     xdotool key Right  # the next one is 设置
 }
 
+# For example, the add dialog (with `shot add-dialog add_dialog` below):
+#   add_dialog() {
+#       click_main 60 60      # the tab 程序列表
+#       click_main 300 250 3  # right click below the rows: the menu offers 添加
+#       click_main 320 262    # its item (the menu opens 3 px right and down of the pointer)
+#   }
+
 # --- start the guardian and take the shots ----------------------------------------
 
 env "${CP_ENV[@]}" wine "$here/build/win32/ProcessGuardian.exe" >/dev/null 2>&1 &
