@@ -255,8 +255,8 @@ protected:
         SetTextOf(c_.user, FromGbk(kTestUser));
         SetTextOf(c_.password, FromGbk(kTestPassword));
         SetTextOf(c_.mailbox, L"guard@example.com");
-        Click(c_.connect);
-        ASSERT_EQ(Text(c_.connect), L"断开");
+        Click(c_.connect);  // only starts the connect: the outcome follows
+        ASSERT_TRUE(WaitFor([&] { return Text(c_.connect) == L"断开"; }, 20s)) << ToGbk(Text(c_.status));
     }
 
     void SwitchOn() {
