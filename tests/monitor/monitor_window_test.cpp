@@ -345,14 +345,10 @@ TEST_F(MonitorWindowTest, FaultsAreHandledRowByRow) {
         EXPECT_EQ(m.at("rcpt_to"), "guard@example.com");
         bodies.insert(m.at("body"));
     }
-    // The server gives the text as it decoded it; the bytes themselves are checked natively.
-    auto body = [](const std::string& gbk) {
-        std::string text = GbkToUtf8(gbk);
-        return text + "\n";
-    };
-    const std::multiset<std::string> expected = {body(CannotRestartBody(ToGbk(missing.Path()))),
-                                                 body(CannotRestartBody("")),
-                                                 body(WindowMissingBody(ToGbk(no_class.Path())))};
+    // The server decodes the body to UTF-8: full-width colons and CR LF as they were sent.
+    const std::multiset<std::string> expected = {GbkToUtf8(CannotRestartBody(ToGbk(missing.Path()))),
+                                                 GbkToUtf8(CannotRestartBody("")),
+                                                 GbkToUtf8(WindowMissingBody(ToGbk(no_class.Path())))};
     EXPECT_EQ(bodies, expected);
     EXPECT_EQ(PidOfClass(L"PgNoClass"), no_class_pid) << "a missing window is no reason to terminate";
     EXPECT_EQ(r.Now(no_class.number), kMissingTwice);
