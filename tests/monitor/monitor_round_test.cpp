@@ -1,5 +1,5 @@
 // The monitor pass against a made-up desktop: the transition table, the map rules, the
-// notices byte for byte, the edge cases, and the mends (statuses by row identity, empty
+// notices byte for byte, the edge cases, and the safeguards (statuses by row identity, empty
 // paths, the guardian itself, confirmed hung answers).
 #include "monitor/monitor_round.h"
 
@@ -319,7 +319,7 @@ TEST(MonitorRound, ErrorDialogCountsOnlyWhenTheMainWindowAnswered) {
     EXPECT_EQ(t.StatusOf(other), kStatusErrorShown) << "hidden dialogs count alike";
 }
 
-// Mend: the process path "" (unreadable) matches no row, not even one without a path.
+// The process path "" (unreadable) matches no row, not even one without a path.
 TEST(MonitorRound, EmptyRowPathNeverCountsAsRunning) {
     Scene s;
     const ProgramId id = s.AddRow("1", "", "");
@@ -336,7 +336,7 @@ TEST(MonitorRound, EmptyRowPathNeverCountsAsRunning) {
     EXPECT_TRUE(s.world.terminated.empty());
 }
 
-// Mend: a row with the guardian's own path is judged, but the guardian never ends itself.
+// A row with the guardian's own path is judged, but the guardian never ends itself.
 TEST(MonitorRound, NeverTerminatesItself) {
     const struct {
         const char* name;
@@ -382,7 +382,7 @@ TEST(MonitorRound, ProgramNumberWithABarIsStillOneNumber) {
     EXPECT_TRUE(s.world.terminated.empty());
 }
 
-// Mend: an instant "hung" answer is asked again after a short pause; a busy window
+// An instant "hung" answer is asked again after a short pause; a busy window
 // keeps its one full wait.
 TEST(MonitorRound, InstantHungAnswerIsConfirmed) {
     const struct {
@@ -420,7 +420,7 @@ TEST(MonitorRound, InstantHungAnswerIsConfirmed) {
     }
 }
 
-// Mend: statuses by row identity. A row removed at any moment of its judgement takes no
+// Statuses by row identity. A row removed at any moment of its judgement takes no
 // status, no action that follows a status and no notice; no other row gets its status.
 TEST(MonitorRound, RowRemovedMidJudgementIsSimplyPassed) {
     const struct {
