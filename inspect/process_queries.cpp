@@ -32,6 +32,12 @@ std::wstring ImagePath(ProcessId id, const DosDeviceAnswer& devices) {
 }  // namespace
 
 // Asked afresh every time, so a drive mapped a moment ago counts at once.
+std::vector<ProcessId> ListProcessIds() {
+    std::vector<ProcessId> ids;
+    platform::ForEachProcessId([&ids](ProcessId id) { ids.push_back(id); });
+    return ids;
+}
+
 std::wstring ProcessImagePathWide(ProcessId id) { return ImagePath(id, platform::QueryDosDeviceAnswer); }
 
 std::string WideToCodePage(std::wstring_view wide, unsigned code_page) {

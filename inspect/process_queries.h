@@ -19,6 +19,8 @@ struct ProcessEntry {
 
 // Every process of one snapshot, in snapshot order; empty when no snapshot can be taken.
 std::vector<ProcessEntry> ListProcesses();
+// The ids of ListProcesses alone, in the same order, at a fraction of its cost.
+std::vector<ProcessId> ListProcessIds();
 
 // Image path of the process in drive-letter form (id 0: this process); empty when
 // the process cannot be opened, its name needs more than 260 characters, or its

@@ -18,15 +18,8 @@ public:
 };
 }  // namespace
 
-std::vector<ProcessId> WindowsDesktop::ProcessIds() {
-    // ListProcesses without the names, which the pass does not read.
-    std::vector<ProcessId> ids;
-    platform::ForEachProcess([&ids](ProcessId id, std::wstring_view) {
-        ids.push_back(id);
-        return true;
-    });
-    return ids;
-}
+// ListProcesses without the names, which the pass does not read.
+std::vector<ProcessId> WindowsDesktop::ProcessIds() { return ListProcessIds(); }
 
 std::string WindowsDesktop::ProcessPath(ProcessId id) {
     if (look_ == DesktopLook::PerQuery) return ProcessPathById(id);

@@ -175,6 +175,23 @@ TEST_F(SharedLookTest, OneWindowListPerPassFindsWhatAWalkPerSearchFinds) {
     EXPECT_EQ(records, expected_records);
     EXPECT_GE(records.size(), 5u);  // two, one and two windows at least
 
+    // The process ids alone, in the order of the process list (asked again while a
+    // process of Wine's own came or went in between).
+    auto listed = [] {
+        std::vector<ProcessId> ids;
+        for (const ProcessEntry& p : ListProcesses()) ids.push_back(p.id);
+        return ids;
+    };
+    std::vector<ProcessId> before, ids, after;
+    for (int attempt = 0; attempt < 5 && (before.empty() || before != after); ++attempt) {
+        before = listed();
+        ids = ListProcessIds();
+        after = listed();
+    }
+    ASSERT_EQ(before, after) << "the process list never stood still";
+    EXPECT_EQ(ids, before);
+    EXPECT_GE(ids.size(), fixtures_.size());
+
     // Every process of the desktop, on every drive letter there is.
     const DosDeviceAnswer recorded = RecordDosDevices(platform::QueryDosDeviceAnswer);
     int readable = 0;
