@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "config/config_path.h"
+#include "inspect/process_queries.h"
 #include "inspect/window_queries.h"
 #include "monitor/desktop_win32.h"
 #include "monitor/monitor_round.h"
@@ -372,6 +373,19 @@ int Run() {
                     med(&Split::search_and_answer));
         std::printf("  configuration reads                      %8.2f ms\n", med(&Split::config));
         std::printf("  list reads and writes                    %8.2f ms\n", med(&Split::rows));
+    }
+    {
+        std::vector<double> walk, ids;
+        for (int i = 0; i < kPasses; ++i) {
+            auto t0 = Clock::now();
+            ListProcesses();
+            walk.push_back(Ms(Clock::now() - t0));
+            t0 = Clock::now();
+            ListProcessIds();
+            ids.push_back(Ms(Clock::now() - t0));
+        }
+        std::printf("process list: a snapshot walk (ListProcesses) %.2f ms, the ids at once (ListProcessIds) %.2f ms\n",
+                    Median(walk), Median(ids));
     }
     int running = 0;
     for (const std::string& s : outcomes[0]) running += s == kStatusRunning ? 1 : 0;
