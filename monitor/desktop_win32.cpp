@@ -18,8 +18,12 @@ public:
 };
 }  // namespace
 
-// ListProcesses without the names, which the pass does not read.
-std::vector<ProcessId> WindowsDesktop::ProcessIds() { return ListProcessIds(); }
+std::vector<ProcessId> WindowsDesktop::ProcessIds() {
+    if (look_ == DesktopLook::PerPass) return ListProcessIds();  // without the names, which the pass does not read
+    std::vector<ProcessId> ids;
+    for (const ProcessEntry& entry : ListProcesses()) ids.push_back(entry.id);
+    return ids;
+}
 
 std::string WindowsDesktop::ProcessPath(ProcessId id) {
     if (look_ == DesktopLook::PerQuery) return ProcessPathById(id);
