@@ -7,11 +7,10 @@
 namespace pg {
 
 enum class DesktopLook {
-    // One look per pass: the process ids without their names, the drive letters'
-    // devices asked once for all the path queries,
-    // one window list for the error-dialog step and every window search (taken again
-    // for a search only once it is older than kWindowListFreshMs), with the texts of the
-    // watched processes' windows only.
+    // One look per pass: the process ids without their names; the drive letters' devices
+    // asked once for all the path queries; one window list for the error-dialog step and
+    // every window search (taken again for a search only once it is older than
+    // kWindowListFreshMs), with the texts of the watched processes' windows only.
     PerPass,
     // Every query as it stands: a process snapshot walk, the devices for every path, all
     // windows with their texts, a walk over the live windows for every search. Kept to
