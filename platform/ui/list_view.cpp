@@ -40,10 +40,14 @@ void Apply(ControlInfo* info, const ListChanges& changes) {
     if (changes.cells_changed) InvalidateRect(list, nullptr, FALSE);
 }
 
+// A source that no live list shows is not touched: a message posted for it may
+// arrive after it is gone.
 void CatchUp(ListSource* source) {
+    ControlInfo* info = ListOf(source);
+    if (!info) return;
     // Cleared before the source is read: a change made from now on posts again.
     source->catch_up_posted.store(false);
-    if (ControlInfo* info = ListOf(source)) Apply(info, source->CatchUp());
+    Apply(info, source->CatchUp());
 }
 
 // Rows whose first cell matches the sought text, from `start` on (wrapping around
@@ -105,8 +109,17 @@ void ListBindSource(Control list, ListSource* source) {
     OnUi([&] {
         ControlInfo* info = Live(list);
         if (!info || info->kind != Kind::ListView) return;
+        // A list that showed this source before shows nothing now.
+        for (const auto& [bound, control] : g_bound)
+            if (ControlInfo* other = Live(control); other && other != info && source && bound == source &&
+                                                    other->source == source) {
+                other->source = nullptr;
+                SendMessageW(other->hwnd, LVM_SETITEMCOUNT, 0, 0);
+            }
+        std::erase_if(g_bound, [&](const auto& entry) {
+            return entry.second.handle == list.handle || entry.first == source || !Live(entry.second);
+        });
         info->source = source;
-        std::erase_if(g_bound, [&](const auto& entry) { return entry.second.handle == list.handle; });
         if (!source) {
             SendMessageW(info->hwnd, LVM_SETITEMCOUNT, 0, 0);
             return;

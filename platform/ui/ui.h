@@ -75,8 +75,8 @@ public:
     std::atomic<bool> catch_up_posted{false};
 };
 
-// Shows the source's rows in the list (and catches up at once). The source must
-// outlive the list.
+// Shows the source's rows in the list (and catches up at once); nullptr leaves the
+// list empty. A source shows in one list at a time, and must outlive its binding.
 void ListBindSource(Control list, ListSource* source);
 // Tells the list of a source that its rows changed; callable from any thread, never
 // waits. On the user-interface thread the list catches up at once; from another
