@@ -148,7 +148,7 @@ int main() {
     std::printf("empty window program: shown %7.1f ms (%6.1f ms after its creation): Wine's own start of a GUI process\n",
                 wine_start, Median(base_created));
 
-    for (int rows : {10, 100, 1000}) {
+    for (int rows : {10, 100, 1000, 5000}) {
         if (!WriteBytes(config, IniWith(rows))) {
             std::printf("cannot write %ls\n", config.c_str());
             return 1;
