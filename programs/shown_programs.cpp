@@ -4,14 +4,9 @@ namespace pg {
 
 ShownPrograms::Update ShownPrograms::CatchUp() {
     Update update;
-    const TableChanges now = table_.Changes();
-    if (now.rows == seen_.rows && now.statuses == seen_.statuses) {
-        update.count = Count();
-        return update;
-    }
-    TableChanges at;
-    std::vector<ProgramId> ids = table_.Ids(at);
+    TableChanges at = table_.Changes();
     if (at.rows != seen_.rows) {
+        std::vector<ProgramId> ids = table_.Ids(at);
         // Both lists ascend, and a row appended since has a greater id than every
         // shown row: one walk finds the shown rows that are gone.
         size_t j = 0;
