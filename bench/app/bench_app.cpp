@@ -1,6 +1,7 @@
-// Start-up of the guardian with 10, 100 and 1000 programs in its file: time from
-// the process start to the main window shown and to the last row loaded, and its
-// private memory with 1000 rows. An empty window program gives the time Wine
+// Start-up of the guardian with 10, 100, 1000 and 5000 programs in its file: time
+// from the process start to the main window shown and to the last row in the list
+// (its count and its last cell as another program reads them), and its private
+// memory with those rows. An empty window program gives the time Wine
 // itself needs to start a GUI process.
 #include <windows.h>
 #include <psapi.h>
@@ -148,6 +149,7 @@ int main() {
     std::printf("empty window program: shown %7.1f ms (%6.1f ms after its creation): Wine's own start of a GUI process\n",
                 wine_start, Median(base_created));
 
+    std::vector<std::pair<int, double>> loaded_at;
     for (int rows : {10, 100, 1000, 5000}) {
         if (!WriteBytes(config, IniWith(rows))) {
             std::printf("cannot write %ls\n", config.c_str());
@@ -169,9 +171,13 @@ int main() {
         std::printf("%4d programs: window shown %7.1f ms (%6.1f ms after its creation, %+6.1f ms beyond the empty window),"
                     " last row loaded %7.1f ms\n",
                     rows, Median(shown), Median(created_shown), Median(shown) - wine_start, Median(loaded));
-        std::printf("%4d rows: private memory %.1f MB (the empty window program: %.1f MB), working set %.1f MB\n",
+        loaded_at.emplace_back(rows, Median(loaded));
+        std::printf("%4d rows: private memory %.2f MB (the empty window program: %.2f MB), working set %.1f MB\n",
                     rows, last.private_bytes / 1048576.0, base_private / 1048576.0, last.working_set / 1048576.0);
     }
+    for (const auto& [rows, ms] : loaded_at)
+        std::printf("last row loaded, %4d programs: %.2f times the time for %d\n", rows, ms / loaded_at.front().second,
+                    loaded_at.front().first);
     DeleteFileW(config.c_str());
     return 0;
 }
