@@ -236,24 +236,49 @@ TEST_F(ToolkitListTest, RemovalsMoveTheSelectionWithTheRows) {
 
 // A worker's changes never wait for this thread: they reach the list through one
 // posted message, however many there were.
+int g_list_paints = 0;
+
+LRESULT CALLBACK CountPaints(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_PAINT) ++g_list_paints;
+    return DefSubclassProc(h, msg, wp, lp);
+}
+
+// A worker's changes never wait for this thread: they reach the list through one
+// posted message, however many there were, and the list paints once.
 TEST_F(ToolkitListTest, WorkerChangesArePostedAndTakenUpTogether) {
-    const int before = source.catch_ups.load();
-    std::thread worker([&] {
-        for (int i = 0; i < 1000; ++i) {
-            const int id = source.Append({std::to_string(i), ""});
-            ListSourceChanged(source);
-            source.Set(id, 1, "状态" + std::to_string(i));
-            ListSourceChanged(source);
-        }
-    });
-    worker.join();  // this thread takes no message meanwhile: a waiting worker would hang here
-    EXPECT_EQ(source.catch_ups.load(), before);
-    EXPECT_EQ(ListRowCount(list), 0) << "nothing shown before the message is taken";
-    EXPECT_TRUE(PumpUntil([&] { return ListRowCount(list) == 1000; }));
-    PumpUntil([] { return false; }, 50);  // a second message, if any, would arrive meanwhile
-    EXPECT_EQ(source.catch_ups.load(), before + 1) << "2000 changes, one catch-up";
-    EXPECT_EQ(ListCell(list, 999, 1), "状态999");
-    EXPECT_EQ(ListCell(list, 0, 0), "0");
+    HWND hwnd = ListHwnd();
+    ASSERT_TRUE(SetWindowSubclass(hwnd, CountPaints, 1, 0));
+    auto settle = [&] {
+        PumpUntil([&] { return !GetUpdateRect(hwnd, nullptr, FALSE); }, 2000);
+        PumpUntil([] { return false; }, 50);  // a further message, if any, arrives meanwhile
+    };
+    std::vector<int> ids;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "1000 rows appended and given a status" : "1000 statuses");
+        settle();
+        const int catch_ups = source.catch_ups.load();
+        g_list_paints = 0;
+        std::thread worker([&] {
+            for (int i = 0; i < 1000; ++i) {
+                if (round == 0) {
+                    ids.push_back(source.Append({std::to_string(i), ""}));
+                    ListSourceChanged(source);
+                }
+                source.Set(ids[static_cast<size_t>(i)], 1, "状态" + std::to_string(round) + "-" + std::to_string(i));
+                ListSourceChanged(source);
+            }
+        });
+        worker.join();  // this thread takes no message meanwhile: a waiting worker would hang here
+        EXPECT_EQ(source.catch_ups.load(), catch_ups);
+        EXPECT_EQ(g_list_paints, 0);
+        EXPECT_EQ(ListRowCount(list), round == 0 ? 0 : 1000) << "no row shown before the message is taken";
+        settle();
+        EXPECT_EQ(source.catch_ups.load(), catch_ups + 1) << "one catch-up";
+        EXPECT_EQ(g_list_paints, 1) << "one repaint";
+        EXPECT_EQ(ListRowCount(list), 1000);
+        EXPECT_EQ(ListCell(list, 999, 1), "状态" + std::to_string(round) + "-999");
+    }
+    RemoveWindowSubclass(hwnd, CountPaints, 1);
 }
 
 TEST_F(ToolkitListTest, ChangesAfterTheListIsGoneDoNothing) {
