@@ -472,9 +472,11 @@ TEST_F(MonitorWindowTest, RemovingAProgramWhileMonitoring) {
     const Program slow = At(L"1", L"slow.exe", L"PgSlow");
     const Program removed = At(L"2", L"removed.exe", L"PgRemoved");
     const Program kept = At(L"3", L"kept.exe", L"PgKept");
-    Install(slow, {L"--window", L"PgSlow", L"Slow", L"--null-semaphore", passes.name(), L"--null-delay", L"1500"});
-    Install(removed, {L"--window", L"PgRemoved", L"Removed"});
-    Install(kept, {L"--window", L"PgKept", L"Kept"});
+    // Their windows keep clear of the guardian's (centred), where the mouse goes.
+    Install(slow, {L"--window", L"PgSlow", L"Slow", L"--rect", L"1000", L"20", L"200", L"120", L"--null-semaphore",
+                   passes.name(), L"--null-delay", L"1500"});
+    Install(removed, {L"--window", L"PgRemoved", L"Removed", L"--rect", L"1000", L"160", L"200", L"120"});
+    Install(kept, {L"--window", L"PgKept", L"Kept", L"--rect", L"1000", L"300", L"200", L"120"});
     StartGuardian({slow, removed, kept});
     SwitchOn();
     auto& r = *recorder_;
@@ -489,8 +491,8 @@ TEST_F(MonitorWindowTest, RemovingAProgramWhileMonitoring) {
     HWND menu = WaitForPopupMenu(guardian_.pid());
     ASSERT_NE(menu, nullptr);
     SendKeysToMenu(menu, {VK_DOWN, VK_RETURN});
-    ASSERT_TRUE(WaitFor([&] { return ListCount(c_.list) == 2; }));
-    EXPECT_EQ(r.Numbers(), (std::vector<std::wstring>{L"1", L"3"}));
+    ASSERT_TRUE(WaitFor([&] { return r.Numbers() == std::vector<std::wstring>{L"1", L"3"}; }))
+        << ListCount(c_.list) << " rows";
 
     Kill(PidOfClass(L"PgRemoved"));
     ASSERT_TRUE(passes.Wait(3));
