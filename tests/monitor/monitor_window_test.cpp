@@ -194,12 +194,15 @@ private:
             for (int row = 0; row < n; ++row) {
                 const std::wstring number = ListCell(process_, list_, row, 0);
                 const std::wstring status = ListCell(process_, list_, row, 5);
+                // A row removed between the two reads moves the others up: the status
+                // read may be another row's, or none. Such a sample is dropped.
+                if (ListCell(process_, list_, row, 0) != number) break;
                 numbers.push_back(number);
                 std::lock_guard lock(mutex_);
                 auto& h = history_[number];
                 if (h.empty() || h.back() != status) h.push_back(status);
             }
-            {
+            if (ListCount(list_) == n && static_cast<int>(numbers.size()) == n) {
                 std::lock_guard lock(mutex_);
                 numbers_ = numbers;
             }
