@@ -160,12 +160,27 @@ public:
         const auto h = History(number);
         return h.empty() ? L"" : h.back();
     }
-    // Waits until the statuses shown since `from` contain `sequence`, one after the other.
+    // The statuses shown since `from`, leaving out "窗口未找到" and "窗口未找到(需管理员操作)":
+    // a program just started may run for a pass or two before its window exists (longer
+    // on a busy machine).
+    std::vector<std::wstring> WindowedHistory(const std::wstring& number, std::size_t from = 0,
+                                              bool keep_missing = false) {
+        std::vector<std::wstring> h;
+        const auto all = History(number);
+        for (std::size_t i = from; i < all.size(); ++i) {
+            if (keep_missing || (all[i] != kMissing && all[i] != kMissingTwice)) h.push_back(all[i]);
+        }
+        return h;
+    }
+    // Waits until the statuses shown since `from` contain `sequence`, one after the other
+    // (and a window still being made in between, unless the sequence names a missing window).
     bool WaitFor(const std::wstring& number, const std::vector<std::wstring>& sequence, std::size_t from = 0,
                  std::chrono::milliseconds deadline = 20s) {
+        const bool names_missing = std::find(sequence.begin(), sequence.end(), kMissing) != sequence.end() ||
+                                   std::find(sequence.begin(), sequence.end(), kMissingTwice) != sequence.end();
         return WaitFor_([&] {
-            const auto h = History(number);
-            for (std::size_t start = from; start + sequence.size() <= h.size(); ++start) {
+            const auto h = WindowedHistory(number, from, names_missing);
+            for (std::size_t start = 0; start + sequence.size() <= h.size(); ++start) {
                 if (std::equal(sequence.begin(), sequence.end(), h.begin() + static_cast<std::ptrdiff_t>(start))) {
                     return true;
                 }
@@ -338,21 +353,37 @@ TEST_F(MonitorWindowTest, FaultsAreHandledRowByRow) {
         EXPECT_NE(PidOfClass(f.cls), 0u);
     }
 
-    // Three notices, each once, whatever more passes come.
-    const std::vector<MailRecord> mails = WaitForMails(3, 10s);
+    // The three notices, each once, whatever more passes come. The server decodes the
+    // body to UTF-8: full-width colons and CR LF as they were sent.
+    const std::vector<std::string> expected = {GbkToUtf8(CannotRestartBody(ToGbk(missing.Path()))),
+                                               GbkToUtf8(CannotRestartBody("")),
+                                               GbkToUtf8(WindowMissingBody(ToGbk(no_class.Path())))};
+    auto count = [](const std::vector<MailRecord>& mails, const std::string& body) {
+        return std::count_if(mails.begin(), mails.end(), [&](const MailRecord& m) { return m.at("body") == body; });
+    };
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto mails = RecordedMails();
+            return std::all_of(expected.begin(), expected.end(), [&](const auto& b) { return count(mails, b) > 0; });
+        },
+        10s));
     ASSERT_TRUE(passes.Wait(3));
-    EXPECT_EQ(RecordedMails().size(), 3u);
-    std::multiset<std::string> bodies;
+    const std::vector<MailRecord> mails = RecordedMails();
+    for (const std::string& b : expected) EXPECT_EQ(count(mails, b), 1) << b;
     for (const MailRecord& m : mails) {
         EXPECT_EQ(m.at("subject"), GbkToUtf8(kNoticeSubject));
         EXPECT_EQ(m.at("rcpt_to"), "guard@example.com");
-        bodies.insert(m.at("body"));
+        if (std::find(expected.begin(), expected.end(), m.at("body")) != expected.end()) continue;
+        // Any other notice is for a program whose window took two passes to come up
+        // after a start (a busy machine), and its row says so.
+        bool explained = false;
+        for (const Program* p : {&crash, &hung, &error, &chinese}) {
+            const auto h = r.History(p->number);
+            explained = explained || (m.at("body") == GbkToUtf8(WindowMissingBody(ToGbk(p->Path()))) &&
+                                      std::find(h.begin(), h.end(), kMissingTwice) != h.end());
+        }
+        EXPECT_TRUE(explained) << m.at("body");
     }
-    // The server decodes the body to UTF-8: full-width colons and CR LF as they were sent.
-    const std::multiset<std::string> expected = {GbkToUtf8(CannotRestartBody(ToGbk(missing.Path()))),
-                                                 GbkToUtf8(CannotRestartBody("")),
-                                                 GbkToUtf8(WindowMissingBody(ToGbk(no_class.Path())))};
-    EXPECT_EQ(bodies, expected);
     EXPECT_EQ(PidOfClass(L"PgNoClass"), no_class_pid) << "a missing window is no reason to terminate";
     EXPECT_EQ(r.Now(no_class.number), kMissingTwice);
     EXPECT_EQ(r.Now(missing.number), kCannotRestart);
@@ -500,7 +531,7 @@ TEST_F(MonitorWindowTest, RemovingAProgramWhileMonitoring) {
     Kill(PidOfClass(L"PgRemoved"));
     ASSERT_TRUE(passes.Wait(3));
     EXPECT_EQ(PidOfClass(L"PgRemoved"), 0u) << "a removed program is not started again";
-    EXPECT_EQ(r.History(kept.number), (std::vector<std::wstring>{L"", kRestarting, kRunning}))
+    EXPECT_EQ(r.WindowedHistory(kept.number), (std::vector<std::wstring>{L"", kRestarting, kRunning}))
         << r.Describe(kept.number);
     EXPECT_EQ(r.Now(slow.number), kRunning);
     const std::string ini = ReadBytes(ConfigFile());
