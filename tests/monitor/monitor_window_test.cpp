@@ -3,7 +3,10 @@
 // read at the loopback SMTP server, the programs watched as they crash, hang, show an
 // error dialog, lose their window or just sit idle.
 #include <windows.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
+
+#include <cstddef>
 
 #include <gtest/gtest.h>
 
@@ -142,10 +145,14 @@ private:
 // --- the guardian's list, watched ------------------------------------------------
 
 // Reads every row's number and status every 10 ms on its own thread and keeps, per
-// program number, the statuses in the order they showed (each change once).
+// program number, the statuses in the order they showed (each change once). A status
+// shows for a second at least; on a busy machine every call into the guardian's process
+// may wait its turn, so a reading of all rows makes few of them: one write of all
+// requests, one message per cell, one read of all answers.
 class StatusRecorder {
 public:
-    StatusRecorder(HANDLE process, HWND list) : process_(process), list_(list), thread_([this] { Run(); }) {}
+    StatusRecorder(HANDLE process, HWND list)
+        : process_(process), list_(list), remote_(process, kMaxRows * 2 * sizeof(Slot)), thread_([this] { Run(); }) {}
     ~StatusRecorder() {
         stop_ = true;
         thread_.join();
@@ -202,23 +209,48 @@ private:
     static bool WaitFor_(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
         return test::WaitFor(done, deadline);
     }
+    static constexpr int kMaxRows = 16;
+    static constexpr int kTextChars = 64;
+    struct Slot {
+        LVITEMW item;
+        wchar_t text[kTextChars];
+    };
+
+    // Column 0 and column 5 of every row; false when the rows changed meanwhile.
+    bool Read(int n, std::vector<std::wstring>& numbers, std::vector<std::wstring>& statuses) {
+        std::vector<Slot> slots(static_cast<std::size_t>(n) * 2);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            Slot& s = slots[i];
+            s = Slot{};
+            s.item.iSubItem = i % 2 ? 5 : 0;
+            s.item.pszText = reinterpret_cast<wchar_t*>(
+                static_cast<char*>(remote_.at(i * sizeof(Slot))) + offsetof(Slot, text));
+            s.item.cchTextMax = kTextChars;
+        }
+        if (!remote_.Write(slots.data(), slots.size() * sizeof(Slot))) return false;
+        std::vector<std::size_t> lengths(slots.size());
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            lengths[i] = static_cast<std::size_t>(SendMessageW(list_, LVM_GETITEMTEXTW, i / 2,
+                                                               reinterpret_cast<LPARAM>(remote_.at(i * sizeof(Slot)))));
+        }
+        if (ListCount(list_) != n || !remote_.Read(slots.data(), slots.size() * sizeof(Slot))) return false;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            std::wstring text(slots[i].text, std::min<std::size_t>(lengths[i], kTextChars - 1));
+            (i % 2 ? statuses : numbers).push_back(text);
+        }
+        return true;
+    }
+
     void Run() {
         while (!stop_) {
-            const int n = ListCount(list_);
-            std::vector<std::wstring> numbers;
-            for (int row = 0; row < n; ++row) {
-                const std::wstring number = ListCell(process_, list_, row, 0);
-                const std::wstring status = ListCell(process_, list_, row, 5);
-                // A row removed between the two reads moves the others up: the status
-                // read may be another row's, or none. Such a sample is dropped.
-                if (ListCell(process_, list_, row, 0) != number) break;
-                numbers.push_back(number);
+            const int n = std::min(ListCount(list_), kMaxRows);
+            std::vector<std::wstring> numbers, statuses;
+            if (Read(n, numbers, statuses)) {
                 std::lock_guard lock(mutex_);
-                auto& h = history_[number];
-                if (h.empty() || h.back() != status) h.push_back(status);
-            }
-            if (ListCount(list_) == n && static_cast<int>(numbers.size()) == n) {
-                std::lock_guard lock(mutex_);
+                for (int row = 0; row < n; ++row) {
+                    auto& h = history_[numbers[row]];
+                    if (h.empty() || h.back() != statuses[row]) h.push_back(statuses[row]);
+                }
                 numbers_ = numbers;
             }
             std::this_thread::sleep_for(10ms);
@@ -227,6 +259,7 @@ private:
 
     HANDLE process_;
     HWND list_;
+    RemoteBuffer remote_;
     std::mutex mutex_;
     std::map<std::wstring, std::vector<std::wstring>> history_;
     std::vector<std::wstring> numbers_;
