@@ -8,6 +8,7 @@
 #include "mail/smtp_buttons.h"
 #include "platform/thread/thread.h"
 #include "platform/ui/ui.h"
+#include "programs/add_program_window.h"
 #include "programs/program_list.h"
 
 namespace pg {

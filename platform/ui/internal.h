@@ -62,6 +62,9 @@ WindowState* WindowByName(std::string_view name);
 // Raises an event of a named source of the window; false when nothing is bound.
 bool Raise(WindowState* w, std::string_view source, Event event);
 void RaiseDropped(WindowState* w, std::string_view source, const std::string& text);
+// Raises the drop target's FileDropped event later, from the message loop, if the
+// control still exists then.
+void PostDropped(ControlInfo* target, std::string text);
 
 // Pictures (WIC): decodes and scales an image into a premultiplied bitmap.
 HBITMAP MakeScaledBitmap(std::string_view data, int width, int height);

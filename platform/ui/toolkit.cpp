@@ -13,6 +13,7 @@
 #include "platform/core/encoding.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/ui.h"
+#include "platform/window/window.h"
 #include "text/text.h"
 
 namespace pg::ui {
@@ -24,6 +25,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"PgWindow";
 constexpr wchar_t kInvokeClass[] = L"PgInvoke";
 constexpr UINT kInvokeMessage = WM_APP + 1;
+constexpr UINT kDroppedMessage = WM_APP + 2;  // lParam: a DroppedEvent, owned by the message
 constexpr UINT kFirstMenuId = 40001;
 constexpr UINT_PTR kFirstTimerId = 1;
 
@@ -223,9 +225,19 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(h, msg, wp, lp);
 }
 
+struct DroppedEvent {
+    ControlInfo* target;
+    std::string text;
+};
+
 LRESULT CALLBACK InvokeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kInvokeMessage) {
         (*reinterpret_cast<const std::function<void()>*>(lp))();
+        return 0;
+    }
+    if (msg == kDroppedMessage) {
+        std::unique_ptr<DroppedEvent> event(reinterpret_cast<DroppedEvent*>(lp));
+        if (ControlInfo* c = Live(Control{event->target})) RaiseDropped(c->window, c->name, event->text);
         return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);
@@ -445,7 +457,10 @@ HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> event
 bool Discarded(const MSG& m) {
     Event ev;
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ev = Event::KeyDown;
-    else if (m.message == WM_RBUTTONDOWN) ev = Event::RightButtonDown;
+    // The whole right click: the release would still open an edit field's context
+    // menu (Paste, Delete) after its press was discarded.
+    else if (m.message == WM_RBUTTONDOWN || m.message == WM_RBUTTONDBLCLK || m.message == WM_RBUTTONUP)
+        ev = Event::RightButtonDown;
     else return false;
     ControlInfo* c = ByHwnd(m.hwnd);
     if (!c && m.hwnd) c = ByHwnd(GetParent(m.hwnd));
@@ -458,8 +473,12 @@ bool Discarded(const MSG& m) {
     return false;
 }
 
+// Every loop of the thread filters alike: the toolkit's own loops here, and the
+// waits that handle messages elsewhere (platform/window) through this hook.
+bool Pretranslate(void* msg) { return Discarded(*static_cast<const MSG*>(msg)); }
+
 void Pump(const MSG& m) {
-    if (Discarded(m)) return;
+    if (Pretranslate(const_cast<MSG*>(&m))) return;
     TranslateMessage(&m);
     DispatchMessageW(&m);
 }
@@ -478,6 +497,12 @@ bool Raise(WindowState* w, std::string_view source, Event event) {
     return false;
 }
 
+void PostDropped(ControlInfo* target, std::string text) {
+    auto event = std::make_unique<DroppedEvent>(DroppedEvent{target, std::move(text)});
+    HWND invoke = g_invoke.load();
+    if (invoke && PostMessageW(invoke, kDroppedMessage, 0, reinterpret_cast<LPARAM>(event.get()))) event.release();
+}
+
 void RaiseDropped(WindowState* w, std::string_view source, const std::string& text) {
     for (const auto& b : w->events)
         if (b.event == Event::FileDropped && b.source == source && b.dropped) {
@@ -491,6 +516,7 @@ void RaiseDropped(WindowState* w, std::string_view source, const std::string& te
 
 bool Initialize() {
     g_ui_thread = GetCurrentThreadId();
+    platform::SetMessagePretranslator(Pretranslate);
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&icc);
     OleInitialize(nullptr);

@@ -1,0 +1,365 @@
+// The add dialog of the running guardian, driven from outside as a user drives it:
+// opened from the list's menu, filled by picking a process, by dropping files from
+// another program (an OLE drag) and by dragging the finder with the real mouse;
+// then what 添加 writes into the file and the list.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/fixture/fixture_client.h"
+#include "tests/programs/add_dialog_driver.h"
+#include "tests/support/ui_driver.h"
+
+namespace pg::test {
+namespace {
+
+using fixture::Fixture;
+
+struct ExpectedControl {
+    const char* name;
+    HWND AddDialog::*field;  // nullptr: a label, found by its place
+    const wchar_t* cls;
+    int x, y, width, height;
+    const wchar_t* text;  // nullptr: not compared
+    DWORD style_mask, style;
+};
+
+constexpr DWORD kEditBits = ES_READONLY | ES_MULTILINE | ES_PASSWORD;
+constexpr DWORD kComboBits = 0x3 | CBS_SORT | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE;
+
+const ExpectedControl kLayout[] = {
+    {"图片框1", &AddDialog::finder, L"PgPicture", 20, 20, 32, 32, nullptr, WS_BORDER | WS_DLGFRAME, 0},
+    {"透明标签4", nullptr, L"Static", 70, 20, 60, 20, L"进程名称：", SS_TYPEMASK, SS_LEFT},
+    {"组合框_进程列表", &AddDialog::combo, L"ComboBox", 130, 20, 170, 20, nullptr, kComboBits, CBS_DROPDOWN},
+    {"按钮1", &AddDialog::refresh, L"Button", 300, 20, 50, 20, L"刷新", 0xF, BS_PUSHBUTTON},
+    {"透明标签3", nullptr, L"Static", 70, 50, 60, 20, L"进程路径：", SS_TYPEMASK, SS_LEFT},
+    {"编辑框_进程路径", &AddDialog::path, L"Edit", 128, 50, 220, 20, L"", kEditBits, ES_READONLY},
+    {"透明标签1", nullptr, L"Static", 70, 80, 60, 20, L"窗口标题：", SS_TYPEMASK, SS_LEFT},
+    {"编辑框_窗口标题", &AddDialog::title, L"Edit", 130, 80, 220, 20, L"", kEditBits, ES_READONLY},
+    {"透明标签2", nullptr, L"Static", 70, 110, 60, 20, L"窗口类名：", SS_TYPEMASK, SS_LEFT},
+    {"编辑框_窗口类名", &AddDialog::cls, L"Edit", 130, 110, 220, 20, L"", kEditBits, ES_READONLY},
+    {"按钮2", &AddDialog::add, L"Button", 120, 150, 80, 20, L"添加", 0xF, BS_PUSHBUTTON},
+    {"按钮3", &AddDialog::cancel, L"Button", 220, 150, 80, 20, L"取消", 0xF, BS_PUSHBUTTON},
+};
+
+bool Dark(COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; }
+
+// What the finder's frame makes of a pixel: NOT (red pen XOR screen).
+COLORREF Framed(COLORREF c) { return RGB(GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
+
+POINT CentreOf(HWND h) {
+    RECT rc;
+    GetWindowRect(h, &rc);
+    return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// Dark pixels in the screen rectangle of a window's client area.
+int DarkPixels(HWND h) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
+    int dark = 0;
+    for (int y = 0; y < rc.bottom; ++y)
+        for (int x = 0; x < rc.right; ++x) dark += Dark(ScreenPixel(origin.x + x, origin.y + y));
+    return dark;
+}
+
+struct Snapshot {
+    DWORD pid;
+    std::wstring name;
+};
+
+std::vector<Snapshot> ProcessSnapshot() {
+    std::vector<Snapshot> out;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof e;
+    for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e)) out.push_back({e.th32ProcessID, e.szExeFile});
+    CloseHandle(snap);
+    return out;
+}
+
+std::wstring ModulePath(HANDLE process) {
+    wchar_t path[MAX_PATH] = {};
+    DWORD n = MAX_PATH;
+    QueryFullProcessImageNameW(process, 0, path, &n);
+    return path;
+}
+
+std::wstring Scratch() { return WindowsPath(Env("PG_TEST_TMP")); }
+
+class AddDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(DeleteFileIfAny(ConfigFile())); }
+
+    void StartWith(const std::string* ini = nullptr) {
+        if (ini) {
+            ASSERT_TRUE(WriteBytes(ConfigFile(), *ini));
+        }
+        ASSERT_TRUE(guardian.Start()) << "no main window";
+        list = ProgramList(guardian.window());
+        ASSERT_NE(list, nullptr);
+    }
+
+    void Open() {
+        d = OpenAddDialog(guardian);
+        ASSERT_NE(d.top, nullptr) << "no dialog after 添加";
+        ASSERT_TRUE(d.complete()) << "a control is not at its place";
+        // The dialog lists the processes when it is created: it is ready once the
+        // guardian's own entry is there.
+        ASSERT_TRUE(WaitFor([&] { return ItemOf(guardian.pid()) >= 0; }));
+    }
+
+    int ItemOf(DWORD pid) {
+        for (int i = 0; i < ComboCount(d.combo); ++i)
+            if (static_cast<DWORD>(SendMessageW(d.combo, CB_GETITEMDATA, i, 0)) == pid) return i;
+        return -1;
+    }
+
+    std::wstring Fields() { return Text(d.path) + L"|" + Text(d.title) + L"|" + Text(d.cls) + L"|" + Text(d.combo); }
+
+    HWND Focus() {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        GetGUIThreadInfo(GetWindowThreadProcessId(d.top, nullptr), &gui);
+        return gui.hwndFocus;
+    }
+
+    // A real click in a field gives it the focus. The guardian takes input in order,
+    // so once the focus is there every earlier key and click has been handled.
+    bool ClickInto(HWND field) {
+        RunXdotool("mousemove" + XdoPoint(field, 40, 10) + " click 1");
+        return WaitFor([&] { return Focus() == field; });
+    }
+
+    // A message box of the guardian: read, then dismissed.
+    MessageBoxView TakeMessageBox() {
+        HWND box = WaitForMessageBox(guardian.pid());
+        if (!box) return {};
+        MessageBoxView view = ReadMessageBox(box);
+        dialog_enabled_under_box = IsWindowEnabled(d.top) != FALSE;
+        main_enabled_under_box = IsWindowEnabled(guardian.window()) != FALSE;
+        icon_yellow = 0;
+        for (int y = view.icon.top; y < view.icon.bottom; ++y)
+            for (int x = view.icon.left; x < view.icon.right; ++x) {
+                COLORREF c = ScreenPixel(x, y);
+                icon_yellow += GetRValue(c) > 200 && GetGValue(c) > 160 && GetBValue(c) < 100;
+            }
+        EXPECT_TRUE(DismissMessageBox(box));
+        return view;
+    }
+
+    void ExpectInfoBox(const MessageBoxView& box, const wchar_t* text) {
+        ASSERT_NE(box.window, nullptr) << "no message box";
+        EXPECT_EQ(box.caption, L"信息：");
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.owner, nullptr) << "no owner";
+        EXPECT_EQ(box.buttons.size(), 1u) << "MB_OK";
+        EXPECT_GT(icon_yellow, 20) << "the exclamation icon";
+        EXPECT_FALSE(dialog_enabled_under_box) << "task-modal: the thread's windows are disabled";
+        EXPECT_FALSE(main_enabled_under_box);
+    }
+
+    Guardian guardian;
+    HWND list = nullptr;
+    AddDialog d;
+    bool dialog_enabled_under_box = true, main_enabled_under_box = true;
+    int icon_yellow = 0;
+};
+
+TEST_F(AddDialogTest, OpensFromTheMenuWithItsLayoutAndDisablesTheMainWindow) {
+    StartWith();
+    ASSERT_TRUE(IsWindowEnabled(guardian.window()));
+    Open();
+    HWND top = d.top;
+    EXPECT_EQ(Text(top), L"") << "empty title";
+    RECT rc;
+    GetWindowRect(top, &rc);
+    EXPECT_EQ(rc.right - rc.left, 380);
+    EXPECT_EQ(rc.bottom - rc.top, 220);
+    EXPECT_NEAR(rc.left, GetSystemMetrics(SM_CXSCREEN) - rc.right, 1) << "centred across";
+    EXPECT_NEAR(rc.top, GetSystemMetrics(SM_CYSCREEN) - rc.bottom, 1) << "centred down";
+    auto style = static_cast<DWORD>(GetWindowLongW(top, GWL_STYLE));
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u) << "fixed border, no maximize box";
+    EXPECT_EQ(GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetWindow(top, GW_OWNER), nullptr);
+    EXPECT_FALSE(IsWindowEnabled(guardian.window())) << "the main window takes no input meanwhile";
+
+    for (const ExpectedControl& e : kLayout) {
+        SCOPED_TRACE(e.name);
+        HWND h = ChildAt(top, e.cls, e.x, e.y);
+        ASSERT_NE(h, nullptr) << "no such control at its place";
+        if (e.field) {
+            EXPECT_EQ(h, d.*e.field);
+        }
+        RECT r = RectInParent(h);
+        EXPECT_EQ(r.right - r.left, e.width);
+        EXPECT_EQ(r.bottom - r.top, e.height);
+        if (e.text) {
+            EXPECT_EQ(Text(h), e.text);
+        }
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & e.style_mask, e.style);
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(h, GWL_EXSTYLE)) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), 0u)
+            << "no sunken edge";
+    }
+    // The edit boxes: a one-pixel line around a white inside (the edit control draws
+    // its WS_BORDER itself and drops the bit).
+    const COLORREF white = RGB(255, 255, 255);
+    for (HWND edit : {d.path, d.title, d.cls}) {
+        RECT er;
+        GetWindowRect(edit, &er);
+        const int mid = (er.top + er.bottom) / 2;
+        const COLORREF outside = ScreenPixel(er.left - 1, mid);
+        for (int x : {static_cast<int>(er.left), static_cast<int>(er.right - 1)}) {
+            const COLORREF line = ScreenPixel(x, mid);
+            EXPECT_NE(line, white) << "a line at x " << x;
+            EXPECT_NE(line, outside) << "a line at x " << x;
+        }
+        EXPECT_EQ(ScreenPixel(er.left + 1, mid), white) << "one pixel wide, white inside";
+        EXPECT_EQ(ScreenPixel(er.right - 2, mid), white);
+    }
+    // The finder shows its ring and cross over the dialog's background.
+    RECT fr;
+    GetWindowRect(d.finder, &fr);
+    EXPECT_TRUE(Dark(ScreenPixel(fr.left + 16, fr.top + 16))) << "the cross's middle";
+    EXPECT_GT(DarkPixels(d.finder), 60) << "ring and cross";
+    EXPECT_EQ(ScreenPixel(fr.left + 1, fr.top + 1), ScreenPixel(fr.left - 5, fr.top + 1)) << "transparent corners";
+
+    // Clicks on the main window do nothing while the dialog is open: its second
+    // page does not come up.
+    HWND tab = ChildAt(guardian.window(), L"SysTabControl32", 20, 50);
+    RECT page = TabItemRect(guardian.process(), tab, 1);
+    RunXdotool("mousemove" + XdoPoint(tab, (page.left + page.right) / 2, (page.top + page.bottom) / 2) + " click 1");
+    ASSERT_TRUE(ClickInto(d.title));
+    EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+
+    ASSERT_TRUE(CancelAddDialog(d));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(guardian.window()) != FALSE; })) << "enabled again";
+    EXPECT_FALSE(FileExists(ConfigFile())) << "取消 writes nothing";
+
+    // The close box closes it too, writing nothing; a fresh dialog each time.
+    Open();
+    PostMessageW(d.top, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(d.top); }));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(guardian.window()) != FALSE; }));
+    EXPECT_FALSE(FileExists(ConfigFile()));
+    EXPECT_EQ(ListCount(list), 0);
+}
+
+TEST_F(AddDialogTest, ListsTheRunningProcessesAndPickingOneFillsItsPath) {
+    Fixture other;
+    ASSERT_TRUE(other.Start({L"--window", L"PgFixtureTop", L"其他程序"})) << other.Failure();
+    StartWith();
+    Open();
+    std::vector<Snapshot> mine = ProcessSnapshot();
+
+    // Every item is [id]name with the id as its value, in the snapshot's order.
+    std::vector<DWORD> listed;
+    for (int i = 0; i < ComboCount(d.combo); ++i) {
+        DWORD pid = static_cast<DWORD>(SendMessageW(d.combo, CB_GETITEMDATA, i, 0));
+        listed.push_back(pid);
+        auto it = std::find_if(mine.begin(), mine.end(), [&](const Snapshot& s) { return s.pid == pid; });
+        if (it == mine.end()) continue;  // gone meanwhile
+        EXPECT_EQ(ComboItem(d.combo, i), L"[" + std::to_wstring(pid) + L"]" + it->name);
+    }
+    std::vector<DWORD> common;
+    for (const Snapshot& s : mine)
+        if (std::find(listed.begin(), listed.end(), s.pid) != listed.end()) common.push_back(s.pid);
+    std::vector<DWORD> listed_common;
+    for (DWORD pid : listed)
+        if (std::find(common.begin(), common.end(), pid) != common.end()) listed_common.push_back(pid);
+    EXPECT_EQ(listed_common, common) << "snapshot order, not sorted";
+    EXPECT_GE(common.size() + 2, listed.size());
+    EXPECT_EQ(GetWindowLongW(d.combo, GWL_STYLE) & CBS_SORT, 0);
+
+    const int fixture_item = ItemOf(other.pid());
+    ASSERT_GE(fixture_item, 0);
+    EXPECT_EQ(ComboItem(d.combo, fixture_item), L"[" + std::to_wstring(other.pid()) + L"]pg_fixture.exe");
+    const int own_item = ItemOf(guardian.pid());
+    ASSERT_GE(own_item, 0);
+
+    // Picking clears title and class (as the finder may have filled them) and
+    // fills the path of the picked process.
+    SetTextOf(d.title, L"旧标题");
+    SetTextOf(d.cls, L"OldClass");
+    ASSERT_TRUE(ComboChoose(d.combo, fixture_item));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.path) == fixture::FixturePath(); })) << ToGbk(Text(d.path));
+    EXPECT_EQ(Text(d.title), L"");
+    EXPECT_EQ(Text(d.cls), L"");
+    EXPECT_EQ(Text(d.combo), ComboItem(d.combo, fixture_item));
+    ASSERT_TRUE(ComboChoose(d.combo, own_item));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.path) == GuardianExe(); })) << ToGbk(Text(d.path));
+
+    // A process that has ended meanwhile: the path field empties.
+    const DWORD gone_pid = other.pid();
+    TerminateProcess(other.process(), 0);
+    ASSERT_TRUE(other.WaitExit(5000));
+    other.Forget();  // no handle keeps the ended process about
+    ASSERT_TRUE(WaitFor([&] {
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, gone_pid);
+        if (h) CloseHandle(h);
+        return h == nullptr;
+    })) << "the system still knows the ended process";
+    ASSERT_TRUE(ComboChoose(d.combo, fixture_item));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.path).empty(); })) << ToGbk(Text(d.path));
+
+    // 刷新 lists afresh, empties the combo box's text and the path, keeps title and class.
+    ASSERT_TRUE(ComboChoose(d.combo, own_item));
+    ASSERT_TRUE(WaitFor([&] { return !Text(d.path).empty(); }));
+    SetTextOf(d.title, L"标题");
+    SetTextOf(d.cls, L"Cls");
+    const int before = ComboCount(d.combo);
+    Click(d.refresh);
+    EXPECT_TRUE(WaitFor([&] { return ItemOf(other.pid()) < 0 && ItemOf(guardian.pid()) >= 0; })) << "listed afresh";
+    EXPECT_EQ(ComboCount(d.combo), before - 1);
+    EXPECT_EQ(Text(d.combo), L"");
+    EXPECT_EQ(SendMessageW(d.combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(Text(d.path), L"");
+    EXPECT_EQ(Text(d.title), L"标题");
+    EXPECT_EQ(Text(d.cls), L"Cls");
+    ASSERT_TRUE(CancelAddDialog(d));
+}
+
+TEST_F(AddDialogTest, KeysAndTheRightButtonOnTheComboBoxChangeNothing) {
+    StartWith();
+    Open();
+    ASSERT_GE(ComboCount(d.combo), 3);
+    ASSERT_TRUE(ComboChoose(d.combo, 1));
+    ASSERT_TRUE(WaitFor([&] { return !Text(d.path).empty(); }));
+    SetTextOf(d.title, L"标题");
+    SetTextOf(d.cls, L"Cls");
+    const std::wstring before = Fields();
+
+    ASSERT_TRUE(ClickInto(d.combo_edit));
+    RunXdotool("type abc");
+    RunXdotool("key Down Down Up End Home BackSpace Delete ctrl+v alt+Down F4 Return Menu shift+F10");
+    // A right click, and a quick pair of them (a double click).
+    RunXdotool("mousemove" + XdoPoint(d.combo_edit, 30, 10) + " click 3 sleep 0.8 click --repeat 2 --delay 60 3");
+    ASSERT_TRUE(ClickInto(d.title)) << "no menu took the click";
+    EXPECT_EQ(Fields(), before) << "nothing typed";
+    EXPECT_EQ(SendMessageW(d.combo, CB_GETCURSEL, 0, 0), 1) << "no key moves the selection";
+    EXPECT_FALSE(SendMessageW(d.combo, CB_GETDROPPEDSTATE, 0, 0)) << "no key opens the list";
+    EXPECT_TRUE(PopupMenuGone(guardian.pid())) << "no menu from the right button";
+
+    // Nor do the three fields take typing.
+    for (HWND field : {d.path, d.title, d.cls}) {
+        ASSERT_TRUE(ClickInto(field));
+        RunXdotool("type xyz");
+        RunXdotool("key BackSpace Delete ctrl+v");
+    }
+    ASSERT_TRUE(ClickInto(d.path));
+    EXPECT_EQ(Fields(), before);
+    ASSERT_TRUE(CancelAddDialog(d));
+}
+
+}  // namespace
+}  // namespace pg::test
