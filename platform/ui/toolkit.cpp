@@ -217,6 +217,9 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto it = std::find_if(g_windows.begin(), g_windows.end(), [w](auto& p) { return p.get() == w; });
         if (it != g_windows.end()) g_windows.erase(it);
         if (g_windows.empty()) PostQuitMessage(0);
+        // A loop waiting for this window to go (the modal loop) may be blocked in
+        // GetMessage when it goes inside a sent message: wake it.
+        else if (HWND invoke = g_invoke.load()) PostMessageW(invoke, WM_NULL, 0, 0);
         break;
     }
     default:

@@ -41,6 +41,24 @@ AddDialog OpenAddDialog(const Guardian& guardian, std::chrono::milliseconds dead
     return top ? LocateAddDialog(top) : AddDialog{};
 }
 
+bool PickProcess(const AddDialog& dialog, int index) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(dialog.top, &pid);
+    RECT rc;
+    GetClientRect(dialog.combo, &rc);
+    if (!RunXdotool("mousemove" + XdoPoint(dialog.combo, rc.right - 8, rc.bottom / 2) + " click 1")) return false;
+    HWND list = nullptr;
+    if (!WaitFor([&] { return (list = FindProcessWindow(pid, L"ComboLBox")) != nullptr; })) return false;
+    SendMessageW(list, LB_SETTOPINDEX, index, 0);
+    RECT item{};
+    if (SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) == LB_ERR) return false;
+    if (!RunXdotool("mousemove" + XdoPoint(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2) +
+                    " click 1"))
+        return false;
+    return WaitFor([&] { return !IsWindowVisible(list); }) &&
+           WaitFor([&] { return SendMessageW(dialog.combo, CB_GETCURSEL, 0, 0) == index; });
+}
+
 bool CancelAddDialog(const AddDialog& dialog) {
     PostMessageW(dialog.cancel, BM_CLICK, 0, 0);
     return WaitFor([&] { return !IsWindow(dialog.top); });

@@ -27,6 +27,9 @@ AddDialog LocateAddDialog(HWND top);
 // A right click in the list below its rows, then the menu's only item, "添加";
 // waits for the dialog. Returns its controls (top nullptr when it did not open).
 AddDialog OpenAddDialog(const Guardian& guardian, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+// Picks an item as a user does, with real clicks: the combo box's arrow, then the
+// item in the list that drops down (scrolled into view first).
+bool PickProcess(const AddDialog& dialog, int index);
 // 取消, waiting until the dialog has gone.
 bool CancelAddDialog(const AddDialog& dialog);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <ole2.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -87,14 +88,12 @@ std::vector<Snapshot> ProcessSnapshot() {
     return out;
 }
 
-std::wstring ModulePath(HANDLE process) {
-    wchar_t path[MAX_PATH] = {};
-    DWORD n = MAX_PATH;
-    QueryFullProcessImageNameW(process, 0, path, &n);
-    return path;
-}
-
 std::wstring Scratch() { return WindowsPath(Env("PG_TEST_TMP")); }
+
+// A folder in the scratch folder, which the tests of one run share.
+bool MakeFolder(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
 
 class AddDialogTest : public ::testing::Test {
 protected:
@@ -291,12 +290,12 @@ TEST_F(AddDialogTest, ListsTheRunningProcessesAndPickingOneFillsItsPath) {
     // fills the path of the picked process.
     SetTextOf(d.title, L"旧标题");
     SetTextOf(d.cls, L"OldClass");
-    ASSERT_TRUE(ComboChoose(d.combo, fixture_item));
+    ASSERT_TRUE(PickProcess(d, fixture_item));
     EXPECT_TRUE(WaitFor([&] { return Text(d.path) == fixture::FixturePath(); })) << ToGbk(Text(d.path));
     EXPECT_EQ(Text(d.title), L"");
     EXPECT_EQ(Text(d.cls), L"");
     EXPECT_EQ(Text(d.combo), ComboItem(d.combo, fixture_item));
-    ASSERT_TRUE(ComboChoose(d.combo, own_item));
+    ASSERT_TRUE(PickProcess(d, own_item));
     EXPECT_TRUE(WaitFor([&] { return Text(d.path) == GuardianExe(); })) << ToGbk(Text(d.path));
 
     // A process that has ended meanwhile: the path field empties.
@@ -309,11 +308,11 @@ TEST_F(AddDialogTest, ListsTheRunningProcessesAndPickingOneFillsItsPath) {
         if (h) CloseHandle(h);
         return h == nullptr;
     })) << "the system still knows the ended process";
-    ASSERT_TRUE(ComboChoose(d.combo, fixture_item));
+    ASSERT_TRUE(PickProcess(d, fixture_item));
     EXPECT_TRUE(WaitFor([&] { return Text(d.path).empty(); })) << ToGbk(Text(d.path));
 
     // 刷新 lists afresh, empties the combo box's text and the path, keeps title and class.
-    ASSERT_TRUE(ComboChoose(d.combo, own_item));
+    ASSERT_TRUE(PickProcess(d, own_item));
     ASSERT_TRUE(WaitFor([&] { return !Text(d.path).empty(); }));
     SetTextOf(d.title, L"标题");
     SetTextOf(d.cls, L"Cls");
@@ -333,7 +332,7 @@ TEST_F(AddDialogTest, KeysAndTheRightButtonOnTheComboBoxChangeNothing) {
     StartWith();
     Open();
     ASSERT_GE(ComboCount(d.combo), 3);
-    ASSERT_TRUE(ComboChoose(d.combo, 1));
+    ASSERT_TRUE(PickProcess(d, 1));
     ASSERT_TRUE(WaitFor([&] { return !Text(d.path).empty(); }));
     SetTextOf(d.title, L"标题");
     SetTextOf(d.cls, L"Cls");
@@ -359,6 +358,234 @@ TEST_F(AddDialogTest, KeysAndTheRightButtonOnTheComboBoxChangeNothing) {
     ASSERT_TRUE(ClickInto(d.path));
     EXPECT_EQ(Fields(), before);
     ASSERT_TRUE(CancelAddDialog(d));
+}
+
+TEST_F(AddDialogTest, DroppedFilesLandOnThePathFieldOnly) {
+    const std::wstring file = Scratch() + L"\\工具.exe", other = Scratch() + L"\\b.exe";
+    const std::wstring folder = Scratch() + L"\\深淺";
+    ASSERT_TRUE(WriteBytes(file, "MZ"));
+    ASSERT_TRUE(WriteBytes(other, "MZ"));
+    ASSERT_TRUE(MakeFolder(folder));
+    StartWith();
+    Open();
+    const POINT desktop{900, 100};  // where the drag begins: no window of the guardian
+    const POINT path = CentreOf(d.path);
+
+    EXPECT_EQ(DragFiles({file}, desktop, path), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.path) == file; })) << ToGbk(Text(d.path));
+    EXPECT_EQ(DragFiles({folder}, desktop, path), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.path) == folder; })) << "a folder's path";
+    EXPECT_EQ(Text(d.title) + Text(d.cls) + Text(d.combo), L"") << "nothing else touched";
+
+    // Two files: the message, and the field keeps its text.
+    DragFiles({file, other}, desktop, path);
+    MessageBoxView box = TakeMessageBox();
+    ExpectInfoBox(box, L"只能拖放单个文件！");
+    EXPECT_EQ(Text(d.path), folder);
+    EXPECT_TRUE(IsWindowEnabled(d.top)) << "the dialog takes input again";
+    EXPECT_FALSE(IsWindowEnabled(guardian.window())) << "the main window still waits for the dialog";
+
+    // Nowhere else in the dialog takes files.
+    for (HWND elsewhere : {d.title, d.combo_edit, d.top}) {
+        EXPECT_EQ(DragFiles({other}, desktop, CentreOf(elsewhere)), 0u);
+    }
+    EXPECT_FALSE(FindProcessWindow(guardian.pid(), L"#32770")) << "no message either";
+    EXPECT_EQ(Text(d.path), folder);
+    EXPECT_EQ(Text(d.title), L"");
+    ASSERT_TRUE(CancelAddDialog(d));
+    EXPECT_FALSE(FileExists(ConfigFile()));
+}
+
+TEST_F(AddDialogTest, FinderDraggedWithTheMouseReportsTheWindowUnderIt) {
+    Fixture other;
+    ASSERT_TRUE(other.Start({L"--window", L"PgFinderTop", L"工具窗口", L"--rect", L"20", L"20", L"300", L"200",
+                             L"--button", L"确定按钮", L"40", L"60", L"120", L"40"}))
+        << other.Failure();
+    HWND other_top = other.Window(L"PgFinderTop");
+    HWND button = FindWindowExW(other_top, nullptr, L"Button", nullptr);
+    ASSERT_NE(button, nullptr);
+    StartWith();
+    Open();
+    // Keys pressed on the combo box during the drag must not reach it either.
+    ASSERT_TRUE(ClickInto(d.combo_edit));
+    ASSERT_EQ(SendMessageW(d.combo, CB_GETCURSEL, 0, 0), CB_ERR);
+
+    RECT br, fr;
+    GetWindowRect(button, &br);
+    GetWindowRect(d.finder, &fr);
+    const POINT button_edge{br.left + 1, (br.top + br.bottom) / 2};
+    const POINT finder_edge{fr.left + 1, fr.top + 3};  // beside the ring and the cross
+    const COLORREF button_plain = ScreenPixel(button_edge.x, button_edge.y);
+    const COLORREF finder_plain = ScreenPixel(finder_edge.x, finder_edge.y);
+
+    // The pointer over the finder is its own, not the dialog's arrow.
+    ASSERT_TRUE(RunXdotool("mousemove" + XdoPoint(d.top, 40, 170)));
+    HCURSOR arrow = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (arrow = CurrentCursor()) != nullptr; }));
+    ASSERT_TRUE(RunXdotool("mousemove" + XdoPoint(d.finder, 16, 16)));
+    HCURSOR finder_pointer = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (finder_pointer = CurrentCursor()) != arrow; })) << "the finder's pointer";
+
+    // Press and hold without moving: the finder reports its own picture box.
+    ASSERT_TRUE(RunXdotool("mousedown 1"));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.cls) == L"PgPicture"; })) << ToGbk(Fields());
+    EXPECT_EQ(Text(d.title), L"");
+    EXPECT_EQ(Text(d.path), GuardianExe());
+    EXPECT_EQ(Text(d.combo), L"ProcessGuardian.exe");
+    EXPECT_EQ(CaptureHolder(d.top), d.finder) << "the finder holds the mouse";
+    EXPECT_LT(DarkPixels(d.finder), 5) << "its picture has gone";
+    EXPECT_EQ(CurrentCursor(), finder_pointer) << "the pointer stays the finder";
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(finder_edge.x, finder_edge.y) == Framed(finder_plain); }))
+        << "framed in red";
+
+    // Onto a button of another program: that control, not its window.
+    POINT target = CentreOf(button);
+    std::string moves;
+    for (int step = 1; step <= 5; ++step)
+        moves += " mousemove" + XdoPoint(POINT{fr.left + (target.x - fr.left) * step / 5, fr.top + (target.y - fr.top) * step / 5}) +
+                 " sleep 0.05";
+    ASSERT_TRUE(RunXdotool(moves.substr(1)));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.cls) == L"Button" && Text(d.title) == L"确定按钮"; })) << ToGbk(Fields());
+    EXPECT_EQ(Text(d.path), fixture::FixturePath());
+    EXPECT_EQ(Text(d.combo), L"pg_fixture.exe");
+    EXPECT_EQ(CurrentCursor(), finder_pointer);
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(button_edge.x, button_edge.y) == Framed(button_plain); }))
+        << "the button framed in red";
+    // Keys now, then over the other program's window and back: the ticks in between
+    // handle the keys while they wait.
+    ASSERT_TRUE(RunXdotool("key Down Down Down End"));
+    ASSERT_TRUE(RunXdotool("type q"));
+    ASSERT_TRUE(RunXdotool("mousemove" + XdoPoint(other_top, 250, 20)));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.cls) == L"PgFinderTop"; })) << ToGbk(Fields());
+    EXPECT_EQ(Text(d.title), L"工具窗口");
+    ASSERT_TRUE(RunXdotool("mousemove" + XdoPoint(button, 60, 20)));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.cls) == L"Button"; }));
+    EXPECT_EQ(SendMessageW(d.combo, CB_GETCURSEL, 0, 0), CB_ERR) << "no key reached the combo box";
+
+    // Let go: the capture ends, the picture is back, the fields keep the last report
+    // and the frame is gone.
+    ASSERT_TRUE(RunXdotool("mouseup 1"));
+    EXPECT_TRUE(WaitFor([&] { return CaptureHolder(d.top) == nullptr && DarkPixels(d.finder) > 60; }));
+    EXPECT_EQ(Fields(), fixture::FixturePath() + L"|确定按钮|Button|pg_fixture.exe");
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(button_edge.x, button_edge.y) == button_plain; })) << "frame erased";
+
+    // The last window reported is kept from one drag to the next: a drag that
+    // starts on it rewrites nothing until the mouse reaches another window.
+    ASSERT_TRUE(RunXdotool("mousemove" + XdoPoint(d.finder, 16, 16) + " mousedown 1"));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.cls) == L"PgPicture"; }));
+    ASSERT_TRUE(RunXdotool("mouseup 1"));
+    EXPECT_TRUE(WaitFor([&] { return CaptureHolder(d.top) == nullptr && DarkPixels(d.finder) > 60; }));
+    const int own_item = ItemOf(guardian.pid());
+    ASSERT_GE(own_item, 0);
+    ASSERT_TRUE(PickProcess(d, own_item));
+    ASSERT_TRUE(WaitFor([&] { return Text(d.cls).empty(); }));
+    const std::wstring picked = Fields();
+    ASSERT_TRUE(RunXdotool("mousemove" + XdoPoint(d.finder, 16, 16) + " mousedown 1"));
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(finder_edge.x, finder_edge.y) == Framed(finder_plain); }))
+        << "a tick has framed the picture box";
+    EXPECT_EQ(Fields(), picked) << "the same window as last time: not rewritten";
+    ASSERT_TRUE(RunXdotool("mousemove" + XdoPoint(button, 50, 20)));
+    EXPECT_TRUE(WaitFor([&] { return Text(d.cls) == L"Button"; })) << "another window: rewritten";
+    ASSERT_TRUE(RunXdotool("mouseup 1"));
+    EXPECT_TRUE(WaitFor([&] { return CaptureHolder(d.top) == nullptr; }));
+    ASSERT_TRUE(CancelAddDialog(d));
+}
+
+TEST_F(AddDialogTest, AddWithoutAPathShowsTheMessageAndKeepsTheDialog) {
+    StartWith();
+    Open();
+    PostMessageW(d.add, BM_CLICK, 0, 0);  // the message box would block a sent click
+    MessageBoxView box = TakeMessageBox();
+    ExpectInfoBox(box, L"无效参数！");
+    EXPECT_TRUE(IsWindow(d.top)) << "the dialog stays open";
+    EXPECT_TRUE(IsWindowEnabled(d.top));
+    EXPECT_FALSE(IsWindowEnabled(guardian.window()));
+    // A path that names nothing: the same.
+    SetTextOf(d.path, Scratch() + L"\\没有.exe");
+    PostMessageW(d.add, BM_CLICK, 0, 0);
+    box = TakeMessageBox();
+    EXPECT_EQ(box.text, L"无效参数！");
+    EXPECT_TRUE(IsWindow(d.top));
+    ASSERT_TRUE(CancelAddDialog(d));
+    EXPECT_FALSE(FileExists(ConfigFile())) << "nothing written";
+    EXPECT_EQ(ListCount(list), 0);
+}
+
+TEST_F(AddDialogTest, AddWritesTheSectionUnderTheNextFreeNumber) {
+    const std::string mail = "[发信参数]\r\nSMTP服务器=smtp.qq.com\r\n服务器端口=587\r\n";
+    const std::string one = "[1]\r\n窗口标题=记事本\r\n窗口类名=Notepad\r\n文件名称=notepad.exe\r\n运行目录=C:\\Windows\\\r\n";
+    const std::string three = "[3]\r\n窗口标题=\r\n窗口类名=\r\n文件名称=worker.exe\r\n运行目录=D:\\Tools\\\r\n";
+    const std::string ini = mail + one + three;
+    const std::wstring folder = Scratch() + L"\\深淺";
+    ASSERT_TRUE(MakeFolder(folder));
+    Fixture other;
+    ASSERT_TRUE(other.Start({L"--window", L"PgFinderTop", L"工具窗口", L"--rect", L"20", L"20", L"300", L"200",
+                             L"--button", L"确定按钮", L"40", L"60", L"120", L"40"}))
+        << other.Failure();
+    HWND button = FindWindowExW(other.Window(L"PgFinderTop"), nullptr, L"Button", nullptr);
+    ASSERT_NE(button, nullptr);
+    StartWith(&ini);
+    ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 2; }));
+
+    // A folder whose name ends in a character with 0x5C as its second byte: its
+    // name is the file name, its parent the directory. Number 2 is free.
+    Open();
+    ASSERT_EQ(DragFiles({folder}, POINT{900, 100}, CentreOf(d.path)), static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_TRUE(WaitFor([&] { return Text(d.path) == folder; }));
+    Click(d.add);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(d.top); })) << "closed after adding";
+    const std::string scratch_dir = ToGbk(Scratch()) + "\\";
+    const std::string two = "[2]\r\n窗口标题=\r\n窗口类名=\r\n文件名称=深淺\r\n运行目录=" + scratch_dir + "\r\n";
+    EXPECT_EQ(ReadBytes(ConfigFile()), ini + two) << "the section at the end of the file, its keys in order";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(guardian.window()) != FALSE; }));
+
+    // The finder on the other program's button, then 添加: title, class and the
+    // program's path, under number 4. Twice: two numbers for the same program.
+    const std::string fixture_dir = ToGbk(fixture::FixturePath().substr(0, fixture::FixturePath().rfind(L'\\') + 1));
+    std::string expected = ini + two;
+    for (const char* number : {"4", "5"}) {
+        SCOPED_TRACE(number);
+        Open();
+        ASSERT_TRUE(RunXdotool("mousemove" + XdoPoint(d.finder, 16, 16) + " mousedown 1 sleep 0.2 mousemove" +
+                               XdoPoint(button, 50, 20) + " sleep 0.1 mousemove" + XdoPoint(button, 52, 20)));
+        EXPECT_TRUE(WaitFor([&] { return Text(d.cls) == L"Button"; })) << ToGbk(Fields());
+        ASSERT_TRUE(RunXdotool("mouseup 1"));
+        ASSERT_TRUE(WaitFor([&] { return CaptureHolder(d.top) == nullptr; }));
+        Click(d.add);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(d.top); }));
+        expected += std::string("[") + number + "]\r\n窗口标题=确定按钮\r\n窗口类名=Button\r\n文件名称=pg_fixture.exe\r\n运行目录=" +
+                    fixture_dir + "\r\n";
+        EXPECT_EQ(ReadBytes(ConfigFile()), expected);
+    }
+}
+
+TEST_F(AddDialogTest, ARemovedProgramsNumberGoesToTheNextOneAdded) {
+    std::string ini;
+    for (const char* n : {"1", "2", "3"})
+        ini += std::string("[") + n + "]\r\n窗口标题=\r\n窗口类名=\r\n文件名称=p" + n + ".exe\r\n运行目录=C:\\P\\\r\n";
+    const std::wstring file = Scratch() + L"\\new.exe";
+    ASSERT_TRUE(WriteBytes(file, "MZ"));
+    StartWith(&ini);
+    ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 3; }));
+    // Remove program 2 through the list's menu.
+    ASSERT_TRUE(ListSelect(guardian.process(), list, 1));
+    RECT row = ListItemRect(guardian.process(), list, 1);
+    RightClickAt(list, 120, (row.top + row.bottom) / 2);
+    HWND menu = WaitForPopupMenu(guardian.pid());
+    ASSERT_NE(menu, nullptr);
+    SendKeysToMenu(menu, {VK_DOWN, VK_RETURN});
+    ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 2; }));
+
+    Open();
+    ASSERT_EQ(DragFiles({file}, POINT{900, 100}, CentreOf(d.path)), static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_TRUE(WaitFor([&] { return Text(d.path) == file; }));
+    Click(d.add);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(d.top); }));
+    std::string expected;
+    for (const char* n : {"1", "3"})
+        expected += std::string("[") + n + "]\r\n窗口标题=\r\n窗口类名=\r\n文件名称=p" + n + ".exe\r\n运行目录=C:\\P\\\r\n";
+    expected += "[2]\r\n窗口标题=\r\n窗口类名=\r\n文件名称=new.exe\r\n运行目录=" + ToGbk(Scratch()) + "\\\r\n";
+    EXPECT_EQ(ReadBytes(ConfigFile()), expected);
 }
 
 }  // namespace
