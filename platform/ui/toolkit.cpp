@@ -480,8 +480,10 @@ bool Discarded(const MSG& m) {
 }
 
 // Every loop of the thread filters alike: the toolkit's own loops here, and the
-// waits that handle messages elsewhere (platform/window) through this hook.
-bool Pretranslate(void* msg) { return Discarded(*static_cast<const MSG*>(msg)); }
+// waits that handle messages elsewhere (platform/window) through this hook. A
+// worker thread that handles its own messages has no controls to filter, and the
+// control tables belong to the user-interface thread.
+bool Pretranslate(void* msg) { return OnUiThread() && Discarded(*static_cast<const MSG*>(msg)); }
 
 void Pump(const MSG& m) {
     if (Pretranslate(const_cast<MSG*>(&m))) return;
