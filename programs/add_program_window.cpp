@@ -103,7 +103,11 @@ public:
     }
 };
 
-FinderState Finder() { return FinderState{FinderDragging, FinderLastWindow}; }
+void Refresh() {
+    DialogControls controls;
+    DialogSystem system;
+    RefreshProcessList(controls, system, ProcessListCache());
+}
 
 void OnCreated() {
     // The pointer first, then the picture: the same cursor image serves as both.
@@ -111,9 +115,13 @@ void OnCreated() {
     ui::SetPointer(Get(kFinder), image);
     ui::SetPicture(Get(kFinder), image);
     ui::BindDropTarget(Get(kDropTarget), Get(kPathField));  // files land on the path field only
+    Refresh();
+}
+
+void Dropped(const std::string& text) {
     DialogControls controls;
     DialogSystem system;
-    RefreshProcessList(controls, system, ProcessListCache());
+    OnFilesDropped(controls, system, text);
 }
 
 template <void (*Routine)(AddDialogControls&, AddDialogSystem&)>
@@ -127,29 +135,19 @@ template <void (*Routine)(AddDialogControls&, AddDialogSystem&, FinderState&)>
 void WithFinder() {
     DialogControls controls;
     DialogSystem system;
-    FinderState finder = Finder();
+    FinderState finder{FinderDragging, FinderLastWindow};
     Routine(controls, system, finder);
 }
 
 const std::vector<ui::EventBinding>& Events() {
     static const std::vector<ui::EventBinding> events = {
         {kAddProgramWindow, ui::Event::Created, OnCreated},
-        {kRefreshButton, ui::Event::Clicked,
-         [] {
-             DialogControls controls;
-             DialogSystem system;
-             RefreshProcessList(controls, system, ProcessListCache());
-         }},
+        {kRefreshButton, ui::Event::Clicked, Refresh},
         {kProcessCombo, ui::Event::ItemChosen, With<OnProcessChosen>},
         // Nothing is typed into the combo box, and only the mouse picks its items.
         {.source = kProcessCombo, .event = ui::Event::KeyDown, .filter = [] { return false; }},
         {.source = kProcessCombo, .event = ui::Event::RightButtonDown, .filter = [] { return false; }},
-        {.source = kDropTarget, .event = ui::Event::FileDropped,
-         .dropped = [](const std::string& text) {
-             DialogControls controls;
-             DialogSystem system;
-             OnFilesDropped(controls, system, text);
-         }},
+        {.source = kDropTarget, .event = ui::Event::FileDropped, .dropped = Dropped},
         {kFinder, ui::Event::LeftButtonDown, WithFinder<OnFinderPressed>},
         {kTimer, ui::Event::Tick, WithFinder<OnFinderTick>},
         {kAddButton, ui::Event::Clicked, With<AddProgram>},
