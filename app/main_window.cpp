@@ -88,6 +88,7 @@ std::span<const ui::EventBinding> MainWindowEvents() { return Events(); }
 void OnMainWindowCreated() {
     SetConfigPath(LocateConfigPath());
     LoadMailSettings();
+    ShowProgramTable();
     StartThread(LoadProgramList);  // a failed start leaves the list empty, as documented
 }
 

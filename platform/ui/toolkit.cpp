@@ -24,8 +24,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"PgWindow";
 constexpr wchar_t kInvokeClass[] = L"PgInvoke";
-constexpr UINT kInvokeMessage = WM_APP + 1;
-constexpr UINT kDroppedMessage = WM_APP + 2;  // lParam: a DroppedEvent, owned by the message
 constexpr UINT kFirstMenuId = 40001;
 constexpr UINT_PTR kFirstTimerId = 1;
 
@@ -104,6 +102,7 @@ bool HandleChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
             *result = 0;
             return true;
         }
+        if (c->kind == Kind::ListView) return ListNotify(c, hdr, result);
         if (c->kind == Kind::TabControl && hdr->code == TCN_SELCHANGE) {
             ShowPage(c, static_cast<int>(SendMessageW(c->hwnd, TCM_GETCURSEL, 0, 0)));
             *result = 0;
@@ -243,6 +242,10 @@ LRESULT CALLBACK InvokeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (ControlInfo* c = Live(Control{event->target})) RaiseDropped(c->window, c->name, event->text);
         return 0;
     }
+    if (msg == kCatchUpMessage) {
+        CatchUpPosted(lp);
+        return 0;
+    }
     return DefWindowProcW(h, msg, wp, lp);
 }
 
@@ -297,7 +300,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
         break;
     case Kind::ListView:
         cls = WC_LISTVIEWW;
-        style |= WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+        style |= WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA;
         text.clear();
         break;
     case Kind::ComboBox:
@@ -346,6 +349,8 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
         SetWindowSubclass(h, ContainerProc, 1, reinterpret_cast<DWORD_PTR>(c));
         break;
     case Kind::ListView: {
+        // Cell texts are asked for in UTF-16 whatever the parent answered at creation.
+        SendMessageW(h, LVM_SETUNICODEFORMAT, TRUE, 0);
         SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                      LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
         SendMessageW(h, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));
