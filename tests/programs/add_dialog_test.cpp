@@ -90,6 +90,8 @@ std::vector<Snapshot> ProcessSnapshot() {
 
 std::wstring Scratch() { return WindowsPath(Env("PG_TEST_TMP")); }
 
+using Rows = std::vector<std::vector<std::wstring>>;
+
 // A folder in the scratch folder, which the tests of one run share.
 bool MakeFolder(const std::wstring& path) {
     return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
@@ -538,6 +540,11 @@ TEST_F(AddDialogTest, AddWritesTheSectionUnderTheNextFreeNumber) {
     const std::string two = "[2]\r\n窗口标题=\r\n窗口类名=\r\n文件名称=深淺\r\n运行目录=" + scratch_dir + "\r\n";
     EXPECT_EQ(ReadBytes(ConfigFile()), ini + two) << "the section at the end of the file, its keys in order";
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(guardian.window()) != FALSE; }));
+    Rows expected_rows = {{L"1", L"记事本", L"Notepad", L"notepad.exe", L"C:\\Windows\\", L""},
+                          {L"3", L"", L"", L"worker.exe", L"D:\\Tools\\", L""},
+                          {L"2", L"", L"", L"深淺", Scratch() + L"\\", L""}};
+    EXPECT_TRUE(WaitFor([&] { return ListCount(list) == 3; }));
+    EXPECT_EQ(ListRows(guardian.process(), list, 6), expected_rows) << "the new row at the end, its status empty";
 
     // The finder on the other program's button, then 添加: title, class and the
     // program's path, under number 4. Twice: two numbers for the same program.
@@ -556,6 +563,9 @@ TEST_F(AddDialogTest, AddWritesTheSectionUnderTheNextFreeNumber) {
         expected += std::string("[") + number + "]\r\n窗口标题=确定按钮\r\n窗口类名=Button\r\n文件名称=pg_fixture.exe\r\n运行目录=" +
                     fixture_dir + "\r\n";
         EXPECT_EQ(ReadBytes(ConfigFile()), expected);
+        expected_rows.push_back({FromGbk(number), L"确定按钮", L"Button", L"pg_fixture.exe", FromGbk(fixture_dir), L""});
+        EXPECT_TRUE(WaitFor([&] { return ListCount(list) == static_cast<int>(expected_rows.size()); }));
+        EXPECT_EQ(ListRows(guardian.process(), list, 6), expected_rows);
     }
 }
 
@@ -586,6 +596,12 @@ TEST_F(AddDialogTest, ARemovedProgramsNumberGoesToTheNextOneAdded) {
         expected += std::string("[") + n + "]\r\n窗口标题=\r\n窗口类名=\r\n文件名称=p" + n + ".exe\r\n运行目录=C:\\P\\\r\n";
     expected += "[2]\r\n窗口标题=\r\n窗口类名=\r\n文件名称=new.exe\r\n运行目录=" + ToGbk(Scratch()) + "\\\r\n";
     EXPECT_EQ(ReadBytes(ConfigFile()), expected);
+    EXPECT_TRUE(WaitFor([&] { return ListCount(list) == 3; }));
+    EXPECT_EQ(ListRows(guardian.process(), list, 6),
+              (Rows{{L"1", L"", L"", L"p1.exe", L"C:\\P\\", L""},
+                    {L"3", L"", L"", L"p3.exe", L"C:\\P\\", L""},
+                    {L"2", L"", L"", L"new.exe", Scratch() + L"\\", L""}}))
+        << "number 2 again, its row at the end";
 }
 
 }  // namespace
