@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "inspect/process_queries.h"
 #include "tests/programs/add_dialog_driver.h"
 #include "tests/support/ui_driver.h"
 
@@ -59,7 +60,7 @@ std::vector<double> OpenTimes(const Guardian& guardian, int& listed) {
 
 void Report(const char* what, const std::vector<double>& times, int listed) {
     if (times.empty()) {
-        std::printf("%-34s no dialog\n", what);
+        std::printf("%-34s none\n", what);
         return;
     }
     std::printf("%-34s median %6.1f ms  min %6.1f  max %6.1f  (%zu openings, %d processes listed)\n", what,
@@ -105,6 +106,14 @@ int main() {
 
     std::vector<double> busy = OpenTimes(guardian, listed);
     Report("dialog shown, ~300 more processes", busy, listed);
+    // The dialog's one snapshot of them, as the guardian takes it, for the share it has.
+    std::vector<double> snapshots;
+    for (int i = 0; i < kOpenings; ++i) {
+        const double start = Now();
+        listed = static_cast<int>(pg::ListProcesses().size());
+        snapshots.push_back((Now() - start) * 1000);
+    }
+    Report("  of which ListProcesses", snapshots, listed);
 
     // A second guardian's first show with the processes running, for comparison.
     Guardian second;
