@@ -491,7 +491,7 @@ bool Discarded(const MSG& m) {
 bool Pretranslate(void* msg) { return OnUiThread() && Discarded(*static_cast<const MSG*>(msg)); }
 
 void Pump(const MSG& m) {
-    if (Pretranslate(const_cast<MSG*>(&m))) return;
+    if (Discarded(m)) return;
     TranslateMessage(&m);
     DispatchMessageW(&m);
 }
