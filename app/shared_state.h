@@ -7,15 +7,17 @@
 
 #include "inspect/process_queries.h"
 #include "monitor/monitor_active.h"
+#include "platform/window/window.h"
 
 namespace pg {
 
 // The add dialog's latest process list; used on the user-interface thread only.
 std::vector<ProcessEntry>& ProcessListCache();
 
-// Add dialog finder state; user-interface thread only.
+// Add dialog finder state; user-interface thread only. The last window is never
+// reset: not between drags, nor between openings of the dialog.
 extern int FinderDragging;
-extern void* FinderLastWindow;
+extern WindowHandle FinderLastWindow;
 
 // The exit routine: releases ConfigPath and ProcessListCache.
 void ReleaseSharedState();

@@ -79,7 +79,8 @@ enum class Event {
     Tick,             // timer
     LeftButtonDown,   // picture box
     KeyDown,          // filter: WM_KEYDOWN / WM_SYSKEYDOWN aimed at the control
-    RightButtonDown,  // filter: WM_RBUTTONDOWN aimed at the control
+    RightButtonDown,  // filter: WM_RBUTTONDOWN aimed at the control (and the rest of
+                      // that right click: its double-click press and its release)
     FileDropped,      // drop target
 };
 

@@ -13,6 +13,7 @@
 #include "platform/core/encoding.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/ui.h"
+#include "platform/window/window.h"
 #include "text/text.h"
 
 namespace pg::ui {
@@ -215,6 +216,9 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto it = std::find_if(g_windows.begin(), g_windows.end(), [w](auto& p) { return p.get() == w; });
         if (it != g_windows.end()) g_windows.erase(it);
         if (g_windows.empty()) PostQuitMessage(0);
+        // A loop waiting for this window to go (the modal loop) may be blocked in
+        // GetMessage when it goes inside a sent message: wake it.
+        else if (HWND invoke = g_invoke.load()) PostMessageW(invoke, WM_NULL, 0, 0);
         break;
     }
     default:
@@ -223,9 +227,19 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(h, msg, wp, lp);
 }
 
+struct DroppedEvent {
+    ControlInfo* target;
+    std::string text;
+};
+
 LRESULT CALLBACK InvokeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kInvokeMessage) {
         (*reinterpret_cast<const std::function<void()>*>(lp))();
+        return 0;
+    }
+    if (msg == kDroppedMessage) {
+        std::unique_ptr<DroppedEvent> event(reinterpret_cast<DroppedEvent*>(lp));
+        if (ControlInfo* c = Live(Control{event->target})) RaiseDropped(c->window, c->name, event->text);
         return 0;
     }
     if (msg == kCatchUpMessage) {
@@ -454,7 +468,10 @@ HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> event
 bool Discarded(const MSG& m) {
     Event ev;
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ev = Event::KeyDown;
-    else if (m.message == WM_RBUTTONDOWN) ev = Event::RightButtonDown;
+    // The whole right click: the release would still open an edit field's context
+    // menu (Paste, Delete) after its press was discarded.
+    else if (m.message == WM_RBUTTONDOWN || m.message == WM_RBUTTONDBLCLK || m.message == WM_RBUTTONUP)
+        ev = Event::RightButtonDown;
     else return false;
     ControlInfo* c = ByHwnd(m.hwnd);
     if (!c && m.hwnd) c = ByHwnd(GetParent(m.hwnd));
@@ -466,6 +483,12 @@ bool Discarded(const MSG& m) {
         }
     return false;
 }
+
+// Every loop of the thread filters alike: the toolkit's own loops here, and the
+// waits that handle messages elsewhere (platform/window) through this hook. A
+// worker thread that handles its own messages has no controls to filter, and the
+// control tables belong to the user-interface thread.
+bool Pretranslate(void* msg) { return OnUiThread() && Discarded(*static_cast<const MSG*>(msg)); }
 
 void Pump(const MSG& m) {
     if (Discarded(m)) return;
@@ -487,6 +510,12 @@ bool Raise(WindowState* w, std::string_view source, Event event) {
     return false;
 }
 
+void PostDropped(ControlInfo* target, std::string text) {
+    auto event = std::make_unique<DroppedEvent>(DroppedEvent{target, std::move(text)});
+    HWND invoke = g_invoke.load();
+    if (invoke && PostMessageW(invoke, kDroppedMessage, 0, reinterpret_cast<LPARAM>(event.get()))) event.release();
+}
+
 void RaiseDropped(WindowState* w, std::string_view source, const std::string& text) {
     for (const auto& b : w->events)
         if (b.event == Event::FileDropped && b.source == source && b.dropped) {
@@ -500,6 +529,7 @@ void RaiseDropped(WindowState* w, std::string_view source, const std::string& te
 
 bool Initialize() {
     g_ui_thread = GetCurrentThreadId();
+    platform::SetMessagePretranslator(Pretranslate);
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&icc);
     OleInitialize(nullptr);

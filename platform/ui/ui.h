@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/ui/layout.h"
+#include "platform/window/window.h"
 
 namespace pg::ui {
 
@@ -49,6 +50,8 @@ bool PumpMessagesUntil(bool (*done)(void*), void* context, unsigned milliseconds
 void RunOnUiThread(const std::function<void()>& fn);
 
 Control Find(std::string_view window, std::string_view control);
+// The control's own window, 0 for none (a timer, a drop target, a control gone).
+WindowHandle ControlWindow(Control c);
 
 // A disabled control takes no input from the user (its events still come from code).
 void SetEnabled(Control c, bool enabled);
@@ -122,11 +125,17 @@ void SetPointer(Control control, std::string_view cursor_data);
 
 // Binds a drop target to the window of another control: files dropped there raise
 // its FileDropped event with the path, or every path followed by CR LF when
-// several are dropped.
-void BindDropTarget(Control target, Control window);
+// several are dropped. The event comes once the drop itself has ended, so the
+// program the files come from never waits on its handler. False when the window
+// cannot take drops (it stays unbound).
+bool BindDropTarget(Control target, Control window);
 
 // Message box without owner; `style` takes the MessageBox flags. Returns the button.
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style);
+// The MessageBox flags the system uses, with their Windows values.
+inline constexpr unsigned kMessageOk = 0x0;             // MB_OK
+inline constexpr unsigned kMessageExclamation = 0x30;  // MB_ICONEXCLAMATION
+inline constexpr unsigned kMessageTaskModal = 0x2000;  // MB_TASKMODAL: the thread's windows disabled
 
 // Bytes of an RCDATA resource of the exe (empty when missing).
 std::string ResourceData(const char* name);

@@ -255,12 +255,18 @@ TEST_F(MainWindowTest, ContextMenuOffersOneItemByTheSelection) {
         ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
     }
 
-    // Its only item is not "移除": choosing it removes nothing.
+    // Its only item is "添加", not "移除": choosing it removes nothing and opens the
+    // add dialog (the window with the empty title), which 取消 closes again.
     menu = RightClickList(260, below);
     ASSERT_NE(menu, nullptr);
     SendKeysToMenu(menu, {VK_DOWN, VK_RETURN});
     ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindProcessWindow(guardian.pid(), L"PgWindow", L"")) != nullptr; }));
     EXPECT_EQ(ListCount(c.list), 2);
+    EXPECT_EQ(ReadBytes(ConfigFile()), ini);
+    PostMessageW(ChildAt(dialog, L"Button", 220, 150), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) && IsWindowEnabled(c.top); }));
     EXPECT_EQ(ReadBytes(ConfigFile()), ini);
 
     // On a row: the row is selected, and the menu is as high as the other: one item.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/ui/ui.h"
+#include "platform/window/window.h"
 #include "tests/support/ui_driver.h"
 
 namespace pg::ui {
@@ -30,17 +31,33 @@ constexpr ControlLayout kControls[] = {
      .columns = kColumns},
     {.kind = Kind::Timer, .name = "时钟", .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0},
     {Kind::PictureBox, "图片", nullptr, 320, 10, 20, 20},
+    {Kind::DropTarget, "拖放对象", nullptr, 0, 0, 0, 0},
+    {Kind::DropTarget, "拖放对象2", nullptr, 0, 0, 0, 0},
+    {Kind::PictureBox, "大图片", nullptr, 350, 10, 32, 32},
 };
 constexpr WindowLayout kWindow{"TestWindow", "工具测试", 400, 260, kCentered | kMinimizeBox, kControls};
 
 int g_ticks = 0;
 int g_key_downs = 0;
+int g_right_buttons = 0;
+bool g_menu_seen = false;
+
+void CALLBACK CloseAnyMenu(HWND, UINT, UINT_PTR, DWORD) {
+    if (FindWindowW(L"#32768", nullptr)) {
+        g_menu_seen = true;
+        EndMenu();
+    }
+}
 
 const std::vector<EventBinding>& Events() {
     static const std::vector<EventBinding> events = {
         {"时钟", Event::Tick, [] { ++g_ticks; }},
         {.source = "组合框", .event = Event::KeyDown, .filter = [] {
              ++g_key_downs;
+             return false;
+         }},
+        {.source = "组合框", .event = Event::RightButtonDown, .filter = [] {
+             ++g_right_buttons;
              return false;
          }},
     };
@@ -349,6 +366,65 @@ TEST_F(ToolkitTest, KeyDownFilterDiscardsKeysOfTheComboAndItsEditField) {
     EXPECT_EQ(g_key_downs, 1);
 }
 
+TEST_F(ToolkitTest, WaitsThatHandleMessagesFilterLikeTheMessageLoop) {
+    // PumpedWait and DispatchPendingMessages handle messages through platform/window:
+    // a key or a right click on the combo box must be discarded there too.
+    Control combo = C("组合框");
+    SetText(combo, "");
+    HWND edit = GetWindow(ChildAt(Top(), L"ComboBox", 10, 40), GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    g_key_downs = 0;
+    g_right_buttons = 0;
+    PostMessageW(edit, WM_KEYDOWN, 'A', 1);     // translated, it would type "a"
+    PostMessageW(edit, WM_SYSKEYDOWN, VK_DOWN, 1);
+    PostMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(edit, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));  // would open the edit field's menu
+    PostMessageW(edit, WM_CHAR, L'z', 1);
+    // Should a menu open, it would hold this thread: a timer closes it again.
+    g_menu_seen = false;
+    UINT_PTR guard = SetTimer(nullptr, 0, 300, CloseAnyMenu);
+    pg::platform::DispatchWaitingMessages();
+    KillTimer(nullptr, guard);
+    EXPECT_EQ(g_key_downs, 2);
+    EXPECT_EQ(g_right_buttons, 2);
+    EXPECT_EQ(GetText(combo), "z") << "only the character went through";
+    EXPECT_FALSE(g_menu_seen) << "no context menu";
+}
+
+TEST_F(ToolkitTest, ModalLoopEndsWhenItsWindowGoesInsideASentMessage) {
+    // Closed by a message sent from another thread, the window goes while the loop
+    // waits in GetMessage with nothing posted.
+    HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> woken_by_hand{false};
+    std::thread closer([&, ui = GetCurrentThreadId()] {
+        HWND dialog = nullptr;
+        while (!(dialog = FindWindowW(L"PgWindow", L"安静对话框"))) Sleep(5);
+        Sleep(50);
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(returned, 3000) != WAIT_OBJECT_0) {
+            woken_by_hand = true;
+            PostThreadMessageW(ui, WM_NULL, 0, 0);
+        }
+    });
+    static constexpr ControlLayout kNone[] = {{Kind::Button, "按钮", nullptr, 10, 10, 80, 20, "关"}};
+    static constexpr WindowLayout kQuietDialog{"QuietDialog", "安静对话框", 200, 120, kCentered, kNone};
+    RunModal(kQuietDialog, {});
+    SetEvent(returned);
+    closer.join();
+    CloseHandle(returned);
+    EXPECT_FALSE(woken_by_hand) << "the loop went on waiting after its window had gone";
+    EXPECT_EQ(FindWindowW(L"PgWindow", L"安静对话框"), nullptr);
+}
+
+TEST_F(ToolkitTest, DropTargetBindsToAnotherControlsWindowOnce) {
+    EXPECT_TRUE(BindDropTarget(C("拖放对象"), C("编辑框")));
+    EXPECT_TRUE(BindDropTarget(C("拖放对象"), C("编辑框"))) << "bound again: the old binding goes first";
+    EXPECT_FALSE(BindDropTarget(C("拖放对象2"), C("编辑框"))) << "the window has a drop target already";
+    EXPECT_TRUE(BindDropTarget(C("拖放对象2"), C("按钮")));
+    EXPECT_FALSE(BindDropTarget(C("拖放对象"), C("时钟"))) << "a timer has no window";
+    EXPECT_FALSE(BindDropTarget(C("按钮"), C("编辑框"))) << "not a drop target";
+}
+
 TEST_F(ToolkitTest, PictureIsScaledIntoTheBoxWithItsTransparency) {
     std::ifstream png(pg::test::Env("PG_SOURCE_DIR") + "/app/res/envelope.png", std::ios::binary);
     std::stringstream bytes;
@@ -435,6 +511,55 @@ TEST_F(ToolkitTest, CursorDataServesAsPictureAndPointer) {
     SendMessageW(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), arrow) << "the default pointer again";
     SetPicture(C("图片"), "");
+}
+
+TEST_F(ToolkitTest, FinderCursorImageIsTheBoxsPictureAndPointerWithItsHotSpotAtTheCorner) {
+    std::ifstream file(pg::test::Env("PG_SOURCE_DIR") + "/app/res/finder.cur", std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    ASSERT_GT(bytes.str().size(), 4096u);
+    HWND box = ChildAt(Top(), L"PgPicture", 350, 10);
+    ASSERT_NE(box, nullptr);
+    SetPointer(C("大图片"), bytes.str());
+    SetPicture(C("大图片"), bytes.str());
+
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    SendMessageW(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    HCURSOR pointer = GetCursor();
+    ASSERT_NE(pointer, arrow);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(pointer, &info));
+    EXPECT_FALSE(info.fIcon) << "a cursor";
+    EXPECT_EQ(info.xHotspot, 0u);
+    EXPECT_EQ(info.yHotspot, 0u);
+    BITMAP colour{};
+    ASSERT_NE(info.hbmColor, nullptr) << "a colour image, not a mask";
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, 32);
+    EXPECT_EQ(colour.bmHeight, 32);
+    EXPECT_EQ(colour.bmBitsPixel, 32);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+
+    // The picture, 1:1 in the 32 x 32 box: the cross's middle dark, the corners clear.
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 32, 32);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+    int dark = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) dark += GetRValue(GetPixel(mem, x, y)) < 100;
+    COLORREF middle = GetPixel(mem, 16, 16), corner = GetPixel(mem, 1, 1);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    EXPECT_LT(GetRValue(middle), 100);
+    EXPECT_EQ(corner, GetSysColor(COLOR_BTNFACE));
+    EXPECT_GT(dark, 80) << "ring and cross";
+    EXPECT_LT(dark, 400);
 }
 
 constexpr ControlLayout kFontControls[] = {
