@@ -43,6 +43,7 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
     wineserver -w
     touch "$WINEPREFIX/.ready"
 fi
+add_wine_fonts "$WINEPREFIX"
 
 if [ "$private_x" = 0 ]; then
     exec wine "$exe"

@@ -6,11 +6,19 @@
 
 namespace pg {
 
+namespace {
+// Exit code of a start-up that could not bring up the main window.
+constexpr int kNoMainWindow = 1;
+}  // namespace
+
 int RunStartup() {
-    if (!ui::Initialize()) return 0;  // no window can be made
+    if (!ui::Initialize()) return kNoMainWindow;
     ProcessListCache().clear();
     ui::SetExitRoutine(ReleaseSharedState);
-    ui::CreateFromLayout(MainWindowLayout(), MainWindowEvents());
+    if (!ui::CreateFromLayout(MainWindowLayout(), MainWindowEvents())) {
+        ReleaseSharedState();
+        return kNoMainWindow;
+    }
     ui::RunMessageLoop();  // runs the exit routine and ends the process with exit code 0
 }
 

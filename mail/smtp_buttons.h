@@ -6,9 +6,12 @@
 
 namespace pg {
 
+// Window's thread only. Each returns at once; the server is dealt with on a thread
+// of its own while both buttons are off, and the outcome follows on the window.
 void ToggleSmtpSession();  // 按钮4
 void SendTestMail();       // 按钮3
-// Reads 编辑框4, sends through the process's session, shows the outcome in 透明标签6.
+// Reads 编辑框4, sends through the process's session, shows the outcome in 透明标签6;
+// returns when the outcome is shown. Any thread.
 void SendNotification(std::string_view subject, std::string_view body);
 
 }  // namespace pg

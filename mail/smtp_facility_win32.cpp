@@ -40,18 +40,6 @@ std::unique_ptr<SmtpTransport> OpenTransport(std::string_view host, int port, in
     return std::make_unique<NetTransport>(std::move(c));
 }
 
-class ProcessFacility : public MailFacility {
-public:
-    bool Connect(std::string_view host, int port, std::string_view user, std::string_view password) override {
-        return SmtpConnect(host, port, user, password);
-    }
-    void Disconnect() override { SmtpDisconnect(); }
-    std::string SendMail(std::string_view subject, std::string_view body, std::string_view to,
-                         std::string_view from) override {
-        return SmtpSendMail(subject, body, to, from);
-    }
-};
-
 }  // namespace
 
 SmtpSession& ProcessSmtpSession() {
@@ -73,8 +61,8 @@ std::string SmtpSendMail(std::string_view subject, std::string_view body, std::s
 }
 
 MailFacility& ProcessMailFacility() {
-    static ProcessFacility facility;
-    return facility;
+    static MailFacility* facility = new SessionMailFacility(ProcessSmtpSession());
+    return *facility;
 }
 
 }  // namespace pg

@@ -10,6 +10,10 @@ inline constexpr const char kStatusConnected[] = "发信服务：已连接到SMT
 inline constexpr const char kStatusDisconnected[] = "发信服务：已断开!";
 inline constexpr const char kStatusPrefix[] = "发信服务：";
 inline constexpr const char kStatusSent[] = "已发送,请注意查收!";
+// While 按钮4 or 按钮3 waits for the server.
+inline constexpr const char kStatusConnecting[] = "发信服务：正在连接…";
+inline constexpr const char kStatusDisconnecting[] = "发信服务：正在断开…";
+inline constexpr const char kStatusSending[] = "发信服务：正在发送…";
 
 // Captions of 按钮4.
 inline constexpr const char kCaptionConnect[] = "连接";

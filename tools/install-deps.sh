@@ -9,6 +9,7 @@ packages=(
     locales
     clang libclang-rt-14-dev
     python3 python3-aiosmtpd python3-cryptography python3-pil openssl msmtp swaks
+    zip unzip
 )
 
 sudo_cmd=()

@@ -105,7 +105,7 @@ struct Lookup {
 
 ADDRINFOW* Resolve(const std::wstring& host, const std::wstring& port, int ms, Status& status) {
     auto lookup = std::make_shared<Lookup>();
-    const bool started = StartThread([lookup, host, port] {
+    const bool started = StartWorkerThread([lookup, host, port] {
         ADDRINFOW hints = {};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;

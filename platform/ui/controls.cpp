@@ -51,6 +51,20 @@ void SetText(Control c, std::string_view text) {
     });
 }
 
+void SetEnabled(Control c, bool enabled) {
+    OnUi([&] {
+        if (ControlInfo* info = Live(c); info && info->hwnd) EnableWindow(info->hwnd, enabled);
+    });
+}
+
+bool IsEnabled(Control c) {
+    bool enabled = false;
+    OnUi([&] {
+        if (ControlInfo* info = Live(c); info && info->hwnd) enabled = IsWindowEnabled(info->hwnd);
+    });
+    return enabled;
+}
+
 void ComboReset(Control combo) {
     OnUi([&] {
         ControlInfo* info = Live(combo);

@@ -395,7 +395,10 @@ HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> event
     HWND h = CreateWindowExW(ex, kWindowClass, caption.c_str(), style, x, y, layout.width, layout.height, nullptr,
                              nullptr, GetModuleHandleW(nullptr), w);
     if (!h) {
-        g_windows.pop_back();
+        // A window that failed after WM_NCCREATE has had its WM_NCDESTROY, which
+        // already let go of its state.
+        auto it = std::find_if(g_windows.begin(), g_windows.end(), [w](auto& p) { return p.get() == w; });
+        if (it != g_windows.end()) g_windows.erase(it);
         return nullptr;
     }
     auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -592,6 +595,8 @@ bool PumpMessagesUntil(bool (*done)(void*), void* context, unsigned milliseconds
         }
     }
 }
+
+void RunOnUiThread(const std::function<void()>& fn) { OnUi(fn); }
 
 Control Find(std::string_view window, std::string_view control) {
     Control out;

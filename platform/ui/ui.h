@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,7 +47,15 @@ void CloseWindow(std::string_view window);
 // true when `done` held. For tests and nested waits.
 bool PumpMessagesUntil(bool (*done)(void*), void* context, unsigned milliseconds);
 
+// Runs `fn` on the user-interface thread and waits for it (at once when called
+// there). From another thread it runs nothing once the message loop has ended.
+void RunOnUiThread(const std::function<void()>& fn);
+
 Control Find(std::string_view window, std::string_view control);
+
+// A disabled control takes no input from the user (its events still come from code).
+void SetEnabled(Control c, bool enabled);
+bool IsEnabled(Control c);
 
 // Text of an edit box, label, combo box edit field or button caption. Setting a
 // text raises no event.

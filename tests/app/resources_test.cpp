@@ -1,10 +1,11 @@
-// The guardian's exe carries its manifest, icon group and envelope picture.
+// The guardian's exe carries its manifest, icon group, envelope picture and version.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/ui_driver.h"
 
@@ -67,6 +68,53 @@ TEST_F(ResourcesTest, EnvelopeIsA512PngWithAlpha) {
     EXPECT_EQ(be32(16), 512u);
     EXPECT_EQ(be32(20), 512u);
     EXPECT_EQ(png[25], 6) << "RGBA";
+}
+
+// What Windows shows in the file's properties, read as Explorer reads it.
+TEST(VersionResource, ProductVersionAndChineseDescription) {
+    const std::wstring exe = GuardianExe();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT len = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &len));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
+    EXPECT_GE(HIWORD(fixed->dwFileVersionMS), 1u);
+
+    struct Translation {
+        WORD language, code_page;
+    }* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                               &len));
+    ASSERT_GE(len, sizeof(Translation));
+    EXPECT_EQ(translation->language, 0x0804) << "Chinese (PRC)";
+    EXPECT_EQ(translation->code_page, 1200) << "Unicode";
+
+    auto value = [&](const wchar_t* name) {
+        wchar_t key[64];
+        swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->code_page, name);
+        wchar_t* text = nullptr;
+        UINT chars = 0;
+        if (!VerQueryValueW(info.data(), key, reinterpret_cast<void**>(&text), &chars) || !text) return std::wstring();
+        return std::wstring(text);
+    };
+    EXPECT_EQ(value(L"ProductName"), L"进程守护");
+    EXPECT_EQ(value(L"FileDescription").rfind(L"进程守护：", 0), 0u) << "the description, in Chinese";
+    EXPECT_EQ(value(L"OriginalFilename"), L"ProcessGuardian.exe");
+    // The texts agree with the numbers Explorer shows beside them.
+    const std::wstring numbers = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                                 std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                                 std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
+                                 std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+    EXPECT_EQ(value(L"FileVersion"), numbers);
+    EXPECT_EQ(value(L"ProductVersion"), numbers);
 }
 
 }  // namespace

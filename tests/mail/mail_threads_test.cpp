@@ -68,15 +68,22 @@ TEST(MailThreads, WorkerNoticesMeetTheConnectButton) {
         }
         worker_done = true;
     });
+    // 按钮4 as a user would press it: whenever it is on. Its work runs on a thread of
+    // its own, whose outcome comes back through this thread's messages.
     int toggles = 0;
     while (!worker_done) {
-        ToggleSmtpSession();  // on this, the window's thread
-        ++toggles;
+        if (ui::IsEnabled(field("按钮4"))) {
+            ToggleSmtpSession();  // on this, the window's thread
+            ++toggles;
+        }
         ui::PumpMessagesUntil([](void*) { return false; }, nullptr, 5);
     }
     worker.join();
+    const bool settled = ui::PumpMessagesUntil(
+        [](void*) { return ui::IsEnabled(ui::Find(kMainWindow, "按钮4")); }, nullptr, 20000);
     finished = true;
     watchdog.join();
+    ASSERT_TRUE(settled) << "the last connect or disconnect never came back";
 
     EXPECT_GT(toggles, 1);
     const std::string status = ui::GetText(field("透明标签6"));

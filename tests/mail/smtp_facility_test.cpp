@@ -240,6 +240,12 @@ struct Fields : MailControls {
     std::string PasswordText() override { return password; }
     std::string MailboxText() override { return mailbox; }
     void SetStatus(std::string_view t) override { status = t; }
+    void SetButtonsEnabled(bool) override {}
+};
+
+// The buttons' work done on the calling thread.
+struct NoThread : MailWorker {
+    bool Start(std::function<void()>, std::function<void()>) override { return false; }
 };
 
 // "587" -> "５８７": the GBK full-width forms.
@@ -254,34 +260,35 @@ std::string FullWidth(const std::string& digits) {
 
 TEST_F(SmtpFacility, ButtonsWithFullWidthPort) {
     Fields f;
+    NoThread no_thread;
+    MailButtons buttons(f, ProcessMailFacility(), no_thread);
     f.port = FullWidth(std::to_string(SmtpTestPort("starttls")));
     f.user = test::kTestUser;
     f.password = test::kTestPassword;
-    SendTestMail(f, ProcessMailFacility());
+    buttons.SendTestMail();
     EXPECT_EQ(f.status, std::string(kStatusPrefix) + kErrNotConnected);
 
-    ToggleSmtpSession(f, ProcessMailFacility());
+    buttons.ToggleSmtpSession();
     ASSERT_EQ(f.caption, kCaptionDisconnect) << GbkToUtf8(ProcessSmtpSession().LastError());
     EXPECT_EQ(f.status, kStatusConnected);
-    SendTestMail(f, ProcessMailFacility());
+    buttons.SendTestMail();
     EXPECT_EQ(f.status, "发信服务：已发送,请注意查收!");
     auto mails = test::WaitForMails(1, 5s);
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0]["subject"], GbkToUtf8("[进程守护]异常通知"));
     EXPECT_EQ(mails[0]["body"], GbkToUtf8("这是一条测试邮件"));
 
-    ToggleSmtpSession(f, ProcessMailFacility());
+    buttons.ToggleSmtpSession();
     EXPECT_EQ(f.caption, kCaptionConnect);
     EXPECT_EQ(f.status, kStatusDisconnected);
-    SendTestMail(f, ProcessMailFacility());
+    buttons.SendTestMail();
     EXPECT_EQ(f.status, std::string(kStatusPrefix) + kErrNotConnected);
 
-    // A failed connect changes nothing.
+    // A failed connect keeps the caption and says why.
     f.password = "wrong";
-    f.status = "unchanged";
-    ToggleSmtpSession(f, ProcessMailFacility());
+    buttons.ToggleSmtpSession();
     EXPECT_EQ(f.caption, kCaptionConnect);
-    EXPECT_EQ(f.status, "unchanged");
+    EXPECT_EQ(f.status, std::string(kStatusPrefix) + kErrLoginRefused);
 }
 
 }  // namespace

@@ -24,13 +24,13 @@ struct Signal {
     int value = -1;
 };
 
-TEST(StartThread, EveryTaskRunsWithWhatItCarries) {
+TEST(StartWorkerThread, EveryRoutineRunsWithWhatItCarries) {
     constexpr int kPerStarter = 300;
     std::atomic<int> not_started{0}, lost{0}, garbled{0};
     auto starter = [&](int first) {
         for (int i = first; i < first + kPerStarter; ++i) {
             auto signal = std::make_shared<Signal>();
-            if (!StartThread([signal, i] {
+            if (!StartWorkerThread([signal, i] {
                     std::lock_guard<std::mutex> lock(signal->mutex);
                     signal->value = i;
                     signal->changed.notify_all();

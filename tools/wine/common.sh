@@ -39,3 +39,35 @@ use_codepage() {
         *) echo "unknown code page $cp" >&2; return 1 ;;
     esac
 }
+
+# private_prefix PREPARED DIR: copies the prepared prefix to DIR/prefix whose
+# "My Documents" is the fresh folder DIR/docs and whose other shell folders are
+# DIR/home (the prepared prefix links them to the home it was made in).
+private_prefix() {
+    local prepared=$1 dir=$2 user_dir link
+    cp -a "$prepared" "$dir/prefix"
+    mkdir -p "$dir/docs" "$dir/home"
+    for user_dir in "$dir"/prefix/drive_c/users/*; do
+        [ "$(basename "$user_dir")" = Public ] && continue
+        for link in "$user_dir"/*; do
+            [ -L "$link" ] || continue
+            rm -f "$link"
+            if [ "$(basename "$link")" = Documents ]; then ln -s "$dir/docs" "$link"; else ln -s "$dir/home" "$link"; fi
+        done
+    done
+}
+
+# add_wine_fonts PREFIX: puts Wine's Marlett into the prefix's C:\windows\Fonts.
+# Debian's Wine 8 resolves its own font folder to that folder, where nothing
+# installs them; without Marlett the caption buttons that Wine draws on frames
+# show the letters "0 1 r" instead of their symbols. Idempotent.
+add_wine_fonts() {
+    local fonts="$1/drive_c/windows/Fonts" src=/usr/share/wine/fonts/marlett.ttf
+    [ -f "$fonts/marlett.ttf" ] && return 0
+    if [ ! -f "$src" ]; then
+        echo "$src not found: caption buttons will show letters" >&2
+        return 0
+    fi
+    mkdir -p "$fonts"
+    cp "$src" "$fonts/"
+}

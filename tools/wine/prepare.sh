@@ -1,7 +1,7 @@
 #!/bin/bash
 # Prepares, once per build tree, what every Wine test run copies: a private zh_CN
 # locale (for ANSI code page 936) and an initialised 32-bit prefix with a virtual
-# desktop and no window-manager stall. Idempotent and safe to call concurrently.
+# desktop, no window-manager stall and the Marlett font of its frames. Idempotent and safe to call concurrently.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
@@ -36,4 +36,6 @@ if [ ! -f "$dir/prefix/.ready" ]; then
     wineserver -w
     touch "$dir/prefix/.ready"
 fi
+# Outside the step above, so a prefix prepared before it was added gets it too.
+add_wine_fonts "$dir/prefix"
 echo "wine prefix ready: $dir/prefix"
