@@ -8,6 +8,7 @@
 #include "mail/smtp_buttons.h"
 #include "platform/thread/thread.h"
 #include "platform/ui/ui.h"
+#include "programs/add_program_window.h"
 #include "programs/program_list.h"
 
 namespace pg {
@@ -87,6 +88,7 @@ std::span<const ui::EventBinding> MainWindowEvents() { return Events(); }
 void OnMainWindowCreated() {
     SetConfigPath(LocateConfigPath());
     LoadMailSettings();
+    ShowProgramTable();
     StartThread(LoadProgramList);  // a failed start leaves the list empty, as documented
 }
 

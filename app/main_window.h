@@ -12,7 +12,8 @@ inline constexpr char kMainWindow[] = "MainWindow";
 const ui::WindowLayout& MainWindowLayout();
 std::span<const ui::EventBinding> MainWindowEvents();
 
-// Handler of the "created" event: ConfigPath, the mail fields, the list loader.
+// Handler of the "created" event: ConfigPath, the mail fields, the list bound to the
+// program table, the list loader.
 void OnMainWindowCreated();
 // Right click in 超级列表框1: the menu with the one item that fits the selection.
 void OnListRightClick();

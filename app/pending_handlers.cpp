@@ -3,6 +3,5 @@
 namespace pg {
 
 void ToggleMonitoring() {}
-void OpenAddProgramDialog() {}
 
 }  // namespace pg

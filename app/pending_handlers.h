@@ -4,7 +4,6 @@
 
 namespace pg {
 
-void ToggleMonitoring();      // 按钮1
-void OpenAddProgramDialog();  // menu item "添加"
+void ToggleMonitoring();  // 按钮1
 
 }  // namespace pg

@@ -5,7 +5,7 @@
 namespace pg {
 
 int FinderDragging = 0;
-void* FinderLastWindow = nullptr;
+WindowHandle FinderLastWindow = 0;
 std::atomic<std::int32_t> MonitorActive{0};
 
 std::vector<ProcessEntry>& ProcessListCache() {

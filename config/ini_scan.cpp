@@ -1,5 +1,6 @@
 #include "config/ini_scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pg::ini {
@@ -142,14 +143,13 @@ size_t NextBracketLine(std::string_view bytes, size_t text_start, size_t from, s
 }  // namespace
 
 Location Locate(std::string_view bytes, std::string_view section, std::string_view key) {
-    Location loc;
     const size_t text_start = TextStart(bytes);
     // Up to the section only its header matters: go from header to header.
     size_t pos = text_start;
     for (;;) {
         size_t bracket;
         size_t at = NextBracketLine(bytes, text_start, pos, bracket);
-        if (at == std::string_view::npos) return loc;
+        if (at == std::string_view::npos) return {};
         // A header of the section names it first after the "[" and blanks: any other
         // first byte rules the line out without looking for its end.
         size_t first = bracket + 1;
@@ -162,14 +162,17 @@ Location Locate(std::string_view bytes, std::string_view section, std::string_vi
         pos = line.next;
         std::string_view name;
         if (HeaderName(Trim(bytes.substr(line.start, line.content_end - line.start)), name) &&
-            NamesEqual(name, section)) {
-            loc.section_found = true;
-            loc.insert_at = line.next;
-            break;
-        }
+            NamesEqual(name, section))
+            return LocateKey(bytes, line.next, key);
     }
+}
+
+Location LocateKey(std::string_view bytes, size_t body, std::string_view key) {
+    Location loc;
+    loc.section_found = true;
+    loc.insert_at = body;
     // In the section: every line, up to the next header.
-    while (pos < bytes.size()) {
+    for (size_t pos = body; pos < bytes.size();) {
         Line line = LineAt(bytes, pos);
         pos = line.next;
         std::string_view text = Trim(bytes.substr(line.start, line.content_end - line.start));
@@ -188,6 +191,46 @@ Location Locate(std::string_view bytes, std::string_view section, std::string_vi
         }
     }
     return loc;
+}
+
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    // The same walk as NamesEqual: a double-byte character stays as it is.
+    for (size_t i = 0; i < folded.size(); ++i) {
+        if (static_cast<unsigned char>(folded[i]) >= 0x80) {
+            ++i;
+            continue;
+        }
+        folded[i] = static_cast<char>(FoldAscii(folded[i]));
+    }
+    return folded;
+}
+
+SectionIndex::SectionIndex(std::string_view bytes) {
+    const size_t text_start = TextStart(bytes);
+    for (size_t pos = text_start;;) {
+        size_t bracket;
+        size_t at = NextBracketLine(bytes, text_start, pos, bracket);
+        if (at == std::string_view::npos) break;
+        Line line = LineAt(bytes, at);
+        pos = line.next;
+        std::string_view name;
+        if (HeaderName(Trim(bytes.substr(line.start, line.content_end - line.start)), name))
+            bodies_.emplace_back(FoldedName(name), line.next);
+    }
+    // Sorted by name, headers of one name in file order: the first of each stays.
+    std::stable_sort(bodies_.begin(), bodies_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    bodies_.erase(std::unique(bodies_.begin(), bodies_.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  bodies_.end());
+}
+
+size_t SectionIndex::BodyOf(std::string_view section) const {
+    const std::string folded = FoldedName(section);
+    auto it = std::lower_bound(bodies_.begin(), bodies_.end(), folded,
+                               [](const auto& entry, const std::string& wanted) { return entry.first < wanted; });
+    return it != bodies_.end() && it->first == folded ? it->second : std::string_view::npos;
 }
 
 std::string_view ValueOf(std::string_view bytes, const Location& loc) {

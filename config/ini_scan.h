@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pg::ini {
 
@@ -47,6 +49,27 @@ struct Location {
 
 // `section` and `key` must already be trimmed and not empty.
 Location Locate(std::string_view bytes, std::string_view section, std::string_view key);
+
+// The key's line in the section whose lines begin at `body` (the byte after its
+// header line), as Locate finds it once it has found the section.
+Location LocateKey(std::string_view bytes, size_t body, std::string_view key);
+
+// A name folded so that two names are equal under NamesEqual exactly when their
+// folded forms are equal byte for byte.
+std::string FoldedName(std::string_view name);
+
+// Every header of a text, read once, for a reader that looks up many sections: where
+// the first section of each name begins, as Locate finds it.
+class SectionIndex {
+public:
+    explicit SectionIndex(std::string_view bytes);
+    // The start of the lines of the first section named `section` (trimmed, not
+    // empty), or npos when there is none.
+    size_t BodyOf(std::string_view section) const;
+
+private:
+    std::vector<std::pair<std::string, size_t>> bodies_;  // sorted by folded name, first header only
+};
 
 // The value part of a located key line: trimmed, cut at a NUL, outer matching quotes removed.
 std::string_view ValueOf(std::string_view bytes, const Location& loc);

@@ -2,6 +2,7 @@
 
 #include "config/ini_scan.h"
 #include "config/profile_lock.h"
+#include "config/section_names.h"
 #include "platform/files/files.h"
 #include "text/files.h"
 
@@ -89,6 +90,56 @@ bool WriteProfileValue(std::string_view file, std::string_view section, std::str
     }
     if (status == ReadStatus::kOk && text == bytes) return true;
     return WriteWholeFile(file, text);
+}
+
+}  // namespace pg
+
+namespace pg {
+
+void ReadAllSections(std::string_view file, std::span<const std::string_view> keys,
+                     const std::function<void(SectionValues& section, size_t count)>& take) {
+    std::string bytes;
+    bool values_readable = false;
+    {
+        std::lock_guard<std::mutex> hold(ProfileFileLock());
+        if (!FileExists(file)) return;
+        // The keyed reader opens the file denying other writers, the lister with
+        // sharing open to all: while another program writes it, the names are
+        // listed and every value reads as missing.
+        values_readable = ReadFileBytes(file, bytes) == ReadStatus::kOk;
+        if (!values_readable) {
+            bytes.clear();
+            SharedFileReader reader(file);
+            char buffer[65536];
+            while (size_t got = reader.Read(buffer, sizeof buffer)) bytes.append(buffer, got);
+        }
+    }
+    std::vector<std::string_view> wanted;
+    for (std::string_view key : keys) wanted.push_back(ini::NormalizeName(key));
+    const ini::SectionIndex index(bytes);
+    std::vector<std::string> names = SectionNamesOfBytes(bytes);
+    SectionValues section;
+    for (std::string& name : names) {
+        section.values.assign(wanted.size(), std::string());
+        const std::string_view lookup = ini::NormalizeName(name);
+        const size_t body = values_readable && !lookup.empty() ? index.BodyOf(lookup) : std::string_view::npos;
+        for (size_t k = 0; body != std::string_view::npos && k < wanted.size(); ++k) {
+            if (wanted[k].empty()) continue;
+            const ini::Location loc = ini::LocateKey(bytes, body, wanted[k]);
+            section.values[k] = CutValue(ini::ValueOf(bytes, loc), kMaxValueBytes);
+        }
+        section.name = std::move(name);
+        take(section, names.size());
+    }
+}
+
+std::vector<SectionValues> ReadAllSections(std::string_view file, std::span<const std::string_view> keys) {
+    std::vector<SectionValues> sections;
+    ReadAllSections(file, keys, [&sections](SectionValues& section, size_t count) {
+        sections.reserve(count);
+        sections.push_back(std::move(section));
+    });
+    return sections;
 }
 
 }  // namespace pg

@@ -3,8 +3,11 @@
 // profile calls. All texts are GBK.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pg {
 
@@ -23,5 +26,21 @@ std::string ReadProfileValue(std::string_view file, std::string_view section, st
 // section, "=" in a key, a key beginning with "[").
 bool WriteProfileValue(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view value);
+
+// One section as the loader of the list sees it.
+struct SectionValues {
+    std::string name;                 // as ReadSectionNames lists it
+    std::vector<std::string> values;  // ReadProfileValue (file, name, key) for each key, in order
+};
+
+// Every section name that ReadSectionNames lists (in file order, duplicates
+// included) with the values that ReadProfileValue gives for it and each key, from one
+// reading of the file instead of one per value.
+std::vector<SectionValues> ReadAllSections(std::string_view file, std::span<const std::string_view> keys);
+
+// The same sections handed one at a time to `take`, which may move the texts out;
+// `count` is how many there are in all.
+void ReadAllSections(std::string_view file, std::span<const std::string_view> keys,
+                     const std::function<void(SectionValues& section, size_t count)>& take);
 
 }  // namespace pg

@@ -135,6 +135,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(pg::ReadProfileValue(Path(), section, key).size() <= 10239);
 
+    // The loader's one reading gives, for every listed name, what the keyed reader
+    // gives for it and each key (the first names only, for speed).
+    {
+        const std::string_view keys[] = {key, section, "窗口标题"};
+        const std::vector<pg::SectionValues> all = pg::ReadAllSections(Path(), keys);
+        Check(all.size() == names.size());
+        for (size_t i = 0; i < all.size() && i < 12; ++i) {
+            Check(all[i].name == names[i]);
+            Check(all[i].values.size() == std::size(keys));
+            for (size_t k = 0; k < std::size(keys); ++k)
+                Check(all[i].values[k] == pg::ReadProfileValue(Path(), names[i], keys[k]));
+        }
+    }
+
     // The scan finds what a plain walk over every line finds, for the given names and
     // for the sections the file holds.
     {

@@ -1,58 +1,76 @@
 #include "programs/program_list.h"
 
-#include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config_path.h"
 #include "config/profile.h"
 #include "config/profile_text.h"
 #include "platform/ui/ui.h"
+#include "programs/program_table.h"
+#include "programs/shown_programs.h"
 
 namespace pg {
 
 namespace {
-constexpr const char* kProgramKeys[] = {"窗口标题", "窗口类名", "文件名称", "运行目录"};
+
+constexpr std::string_view kProgramKeys[] = {"窗口标题", "窗口类名", "文件名称", "运行目录"};
 
 ui::Control ProgramList() { return ui::Find("MainWindow", "超级列表框1"); }
+
+// The list's source: the table's rows as the list shows them.
+class ProgramListSource final : public ui::ListSource {
+public:
+    ui::ListChanges CatchUp() override {
+        ShownPrograms::Update update = shown_.CatchUp();
+        return {std::move(update.removed), update.count, update.statuses_changed};
+    }
+    std::string CellText(int row, int column) override { return shown_.CellText(row, column); }
+    ProgramId IdAt(int row) const { return shown_.IdAt(row); }
+
+private:
+    ShownPrograms shown_{Programs()};
+};
+
+ProgramListSource& Source() {
+    static ProgramListSource source;
+    return source;
+}
+
 }  // namespace
 
+void ShowProgramTable() {
+    Programs().SetListener([] { ui::ListSourceChanged(Source()); });
+    ui::ListBindSource(ProgramList(), &Source());
+}
+
 void LoadProgramList() {
-    std::vector<std::string> names;
-    ReadSectionNames(ConfigPath(), names);
-    ui::Control list = ProgramList();
-    // Rows go in whole, their values read first, so no pass of the monitor sees a
-    // row without its path; they are handed to the user-interface thread in small
-    // batches (at most every 20 ms) rather than one call per row.
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kBatchPeriod = std::chrono::milliseconds(20);
-    std::vector<std::vector<std::string>> batch;
-    auto last_hand_over = Clock::now();
-    auto hand_over = [&] {
-        const size_t wanted = batch.size();
-        const bool ok = ui::ListAppendRows(list, batch) == static_cast<int>(wanted);
-        batch.clear();
-        last_hand_over = Clock::now();
-        return ok;
-    };
-    for (const std::string& name : names) {
-        if (name == "发信参数") continue;
-        std::vector<std::string> cells{name};
-        for (const char* key : kProgramKeys) cells.push_back(ReadProfileValue(ConfigPath(), name, key));
-        batch.push_back(std::move(cells));
-        if (Clock::now() - last_hand_over >= kBatchPeriod && !hand_over()) return;  // the window is gone
-    }
-    if (!batch.empty()) hand_over();
+    std::vector<GuardedProgram> rows;
+    ReadAllSections(ConfigPath(), kProgramKeys, [&rows](SectionValues& section, size_t count) {
+        if (section.name == "发信参数") return;
+        rows.reserve(count);
+        GuardedProgram& row = rows.emplace_back();
+        row.number = std::move(section.name);
+        row.title = std::move(section.values[0]);
+        row.class_name = std::move(section.values[1]);
+        row.file_name = std::move(section.values[2]);
+        row.directory = std::move(section.values[3]);
+    });
+    Programs().AppendAll(std::move(rows));
 }
 
 void RemoveSelectedProgram() {
-    ui::Control list = ProgramList();
-    int row = ui::ListSelection(list);
-    if (row < 0) return;
-    std::string number = ui::ListCell(list, row, 0);
-    for (const char* key : kProgramKeys) DeleteProfileKey(ConfigPath(), number, key);
-    DeleteProfileSection(ConfigPath(), number);
-    ui::ListDeleteRow(list, row);
+    // The selection is an index into the rows the list shows, and so is IdAt: both
+    // are read here on the user-interface thread, where the list catches up.
+    const ProgramId id = Source().IdAt(ui::ListSelection(ProgramList()));
+    const std::optional<GuardedProgram> program = Programs().Find(id);
+    if (!program) return;
+    // The section's own bytes, not a cell's text: a name that is not valid GBK is
+    // still cut exactly.
+    for (std::string_view key : kProgramKeys) DeleteProfileKey(ConfigPath(), program->number, key);
+    DeleteProfileSection(ConfigPath(), program->number);
+    Programs().Remove(id);  // the list deletes the row at once, as it catches up here
 }
 
 }  // namespace pg

@@ -1,6 +1,7 @@
 #include "programs/program_table.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pg {
 
@@ -43,12 +44,17 @@ std::vector<ProgramId> ProgramTable::AppendAll(std::vector<GuardedProgram> rows)
     ids.reserve(rows.size());
     {
         std::lock_guard lock(mutex_);
-        rows_.reserve(rows_.size() + rows.size());
         for (GuardedProgram& row : rows) {
             row.id = ++last_id_;
             ids.push_back(row.id);
-            rows_.push_back(std::move(row));
         }
+        if (rows_.empty()) {
+            rows_ = std::move(rows);  // the loader's rows, taken whole rather than copied
+        } else {
+            rows_.reserve(rows_.size() + rows.size());
+            std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
+        }
+        if (!ids.empty()) ++changes_.rows;
     }
     if (!ids.empty()) Changed();
     return ids;
@@ -60,6 +66,7 @@ bool ProgramTable::Remove(ProgramId id) {
         const GuardedProgram* row = FindLocked(id);
         if (!row) return false;
         rows_.erase(rows_.begin() + (row - rows_.data()));
+        ++changes_.rows;
     }
     Changed();
     return true;
@@ -88,6 +95,7 @@ bool ProgramTable::SetStatus(ProgramId id, std::string_view status) {
         if (!row) return false;
         if (row->status == status) return true;  // nothing to repaint
         row->status.assign(status);
+        ++changes_.statuses;
     }
     Changed();
     return true;
@@ -99,11 +107,22 @@ std::vector<GuardedProgram> ProgramTable::Snapshot() const {
 }
 
 std::vector<ProgramId> ProgramTable::Ids() const {
+    TableChanges ignored;
+    return Ids(ignored);
+}
+
+std::vector<ProgramId> ProgramTable::Ids(TableChanges& changes) const {
     std::lock_guard lock(mutex_);
     std::vector<ProgramId> ids;
     ids.reserve(rows_.size());
     for (const GuardedProgram& row : rows_) ids.push_back(row.id);
+    changes = changes_;
     return ids;
+}
+
+TableChanges ProgramTable::Changes() const {
+    std::lock_guard lock(mutex_);
+    return changes_;
 }
 
 std::size_t ProgramTable::Count() const {

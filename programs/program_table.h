@@ -45,6 +45,13 @@ struct GuardedProgram {
     const std::string& Cell(int column) const;
 };
 
+// How many changes a table has seen, by kind; both counts only grow. A reader that
+// reads the same counts twice has missed nothing in between.
+struct TableChanges {
+    std::uint64_t rows = 0;      // appends and removals
+    std::uint64_t statuses = 0;  // status writes that changed a text
+};
+
 class ProgramTable {
 public:
     // Appends a whole row at the end (its id field is ignored); gives its new id.
@@ -63,7 +70,10 @@ public:
     // Every row, in list order, as it stood at one moment.
     std::vector<GuardedProgram> Snapshot() const;
     std::vector<ProgramId> Ids() const;
+    // The ids, and the change counts they belong to, in one step.
+    std::vector<ProgramId> Ids(TableChanges& changes) const;
     std::size_t Count() const;
+    TableChanges Changes() const;
 
     // Called after each change, outside the lock, on the thread that made the change.
     // It must not wait for another thread (the window posts itself a message). Set it
@@ -78,6 +88,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<GuardedProgram> rows_;
     ProgramId last_id_ = 0;
+    TableChanges changes_;
     std::function<void()> listener_;
 };
 

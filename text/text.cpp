@@ -92,4 +92,10 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view delim
     return pieces;
 }
 
+std::string_view LastCharacter(std::string_view text) {
+    size_t last = 0;
+    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) last = i;
+    return text.substr(last);
+}
+
 }  // namespace pg

@@ -23,4 +23,8 @@ std::string TextMid(std::string_view text, int start, int n);
 // Pieces between delimiters; empty pieces count except an empty last one.
 std::vector<std::string> SplitText(std::string_view text, std::string_view delimiter);
 
+// The text's last character: its two bytes when it is a double-byte character (so a
+// 0x5C that is a second byte is no backslash), one byte otherwise, empty for "".
+std::string_view LastCharacter(std::string_view text);
+
 }  // namespace pg

@@ -5,6 +5,9 @@
                 rectangle and the flap's V) on a fully transparent background.
   app.ico       a window picture (white client area under a light-blue title bar)
                 at 32, 24 and 16 pixels, each at 4, 8 and 32 bits per pixel.
+  finder.cur    the add dialog's finder (FinderCursorImage): a 32 x 32 cursor, 32
+                bits per pixel with alpha, a black ring with a cross through it,
+                edged in white so it shows on any background; hot spot (0, 0).
 
 Needs Debian's python3-pil.
 """
@@ -116,6 +119,34 @@ def icon():
     return out + body
 
 
+def finder_picture():
+    """RGBA 32 x 32: a ring with a cross through it, black edged in white."""
+    scale = 8  # drawn large and reduced, for smooth edges
+    size = 32 * scale
+    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    c = 16 * scale
+    r = 10 * scale
+    arm = 14 * scale
+    for colour, grow in (((255, 255, 255, 255), scale), ((0, 0, 0, 255), 0)):
+        ring = 2 * scale + 2 * grow
+        d.ellipse((c - r - ring // 2, c - r - ring // 2, c + r + ring // 2, c + r + ring // 2),
+                  outline=colour, width=ring)
+        half = scale + grow
+        d.rectangle((c - arm - grow, c - half, c + arm + grow, c + half - 1), fill=colour)
+        d.rectangle((c - half, c - arm - grow, c + half - 1, c + arm + grow), fill=colour)
+    return img.resize((32, 32), Image.LANCZOS)
+
+
+def cursor(img, hot_x, hot_y):
+    """A .cur file of one 32-bit image with its hot spot."""
+    data, _ = dib_entry(img, 32)
+    n = img.width
+    out = struct.pack("<HHH", 0, 2, 1)
+    out += struct.pack("<BBBBHHII", n, n, 0, 0, hot_x, hot_y, len(data), 6 + 16)
+    return out + data
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     buf = io.BytesIO()
@@ -124,6 +155,8 @@ def main():
         f.write(buf.getvalue())
     with open(os.path.join(OUT, "app.ico"), "wb") as f:
         f.write(icon())
+    with open(os.path.join(OUT, "finder.cur"), "wb") as f:
+        f.write(cursor(finder_picture(), 0, 0))
     return 0
 
 

@@ -3,6 +3,11 @@
 # of the prepared Wine prefix (code page 936), with a sample 进程守护.ini so the
 # windows show content. Writes docs/screenshots/NAME.png.
 #
+#   tools/screenshots.sh [--cp 936|1252] [--out DIR]
+#
+# --cp 1252 shows the guardian under the other ANSI code page (its texts must look
+# the same); --out writes the pictures elsewhere (e.g. build/screenshots/cp1252).
+#
 # One more shot is one function that brings the guardian into the state to show
 # (xdotool clicks at points of the main window in its layout's pixels, and keys),
 # and one line `shot NAME FUNCTION` at the end. The picture covers every visible
@@ -12,11 +17,19 @@ cd "$(dirname "$0")/.."
 here=$(pwd)
 . tools/wine/common.sh
 
+cp=936 out=docs/screenshots
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --cp) cp=$2; shift 2 ;;
+        --out) out=$2; shift 2 ;;
+        *) echo "usage: tools/screenshots.sh [--cp 936|1252] [--out DIR]" >&2; exit 2 ;;
+    esac
+done
+
 tools/install-deps.sh
 tools/build.sh win32 ProcessGuardian >/dev/null
 wine_dir=build/win32/wine
 tools/wine/prepare.sh "$wine_dir" >/dev/null
-out=docs/screenshots
 mkdir -p "$out"
 
 tmp=$(mktemp -d /tmp/pgshots.XXXXXX)
@@ -28,7 +41,7 @@ cleanup() {
 trap cleanup EXIT
 private_prefix "$wine_dir/prefix" "$tmp"
 export WINEPREFIX="$tmp/prefix" HOME="$tmp/home"
-use_codepage "$wine_dir" 936
+use_codepage "$wine_dir" "$cp"
 start_xvfb "$tmp/xvfb.pid"
 
 # The sample file: three guarded programs and the mail settings (GBK, CR LF).
@@ -75,8 +88,22 @@ main_window() {
     return 1
 }
 
+# The add dialog: the guardian's window with the empty title, 380 pixels wide.
+dialog_window() {
+    local id
+    for _ in $(seq 1 200); do
+        for id in $(guardian_windows); do
+            [ -z "$(xdotool getwindowname "$id")" ] &&
+                xwininfo -id "$id" | grep -q 'Width: 380$' && { echo "$id"; return 0; }
+        done
+        sleep 0.05
+    done
+    echo "the add dialog did not appear" >&2
+    return 1
+}
+
 # The main window's client area starts below the caption and inside the frame
-# that Wine draws on it.
+# that Wine draws on it (the add dialog's frame is alike).
 frame_x=3 frame_y=22
 
 # click_main X Y [BUTTON]: a click at a point of the main window's client area,
@@ -133,12 +160,30 @@ settings_page() {
     xdotool key Right  # the next one is 设置
 }
 
-# For example, the add dialog (with `shot add-dialog add_dialog` below):
-#   add_dialog() {
-#       click_main 60 60      # the tab 程序列表
-#       click_main 300 250 3  # right click below the rows: the menu offers 添加
-#       click_main 320 262    # its item (the menu opens 3 px right and down of the pointer)
-#   }
+add_dialog() {
+    click_main 60 60      # the tab 程序列表
+    click_main 300 250 3  # right click below the rows: the menu offers 添加
+    click_main 320 262    # its item (the menu opens 3 px right and down of the pointer)
+    dialog_window >/dev/null
+}
+
+# The finder (图片框1, 32 x 32 at 20, 20) dragged onto the caption of Wine's notepad
+# in the screen's top-left corner and let go there: title, class, path and process
+# name filled in.
+add_dialog_filled() {
+    local id notepad=
+    env "${CP_ENV[@]}" wine notepad >/dev/null 2>&1 &
+    for _ in $(seq 1 200); do
+        notepad=$(xdotool search --onlyvisible --classname '^notepad\.exe$' 2>/dev/null | head -n 1) && [ -n "$notepad" ] && break
+        sleep 0.05
+    done
+    [ -n "$notepad" ] || { echo "notepad did not appear" >&2; return 1; }
+    xdotool windowsize "$notepad" 180 120 windowmove "$notepad" 0 0
+    sleep 0.5
+    id=$(dialog_window)
+    xdotool mousemove --window "$id" $((36 + frame_x)) $((36 + frame_y)) mousedown 1 sleep 0.3 \
+        mousemove 150 60 sleep 0.3 mousemove 90 10 sleep 0.5 mouseup 1
+}
 
 # --- start the guardian and take the shots ----------------------------------------
 
@@ -147,3 +192,5 @@ main_window >/dev/null
 
 shot main-list list_page
 shot main-settings settings_page
+shot add-dialog add_dialog
+shot add-dialog-filled add_dialog_filled

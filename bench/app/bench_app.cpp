@@ -1,6 +1,7 @@
-// Start-up of the guardian with 10, 100 and 1000 programs in its file: time from
-// the process start to the main window shown and to the last row loaded, and its
-// private memory with 1000 rows. An empty window program gives the time Wine
+// Start-up of the guardian with 10, 100, 1000 and 5000 programs in its file: time
+// from the process start to the main window shown and to the last row in the list
+// (its count and its last cell as another program reads them), and its private
+// memory with those rows. An empty window program gives the time Wine
 // itself needs to start a GUI process.
 #include <windows.h>
 #include <psapi.h>
@@ -17,7 +18,7 @@ using namespace pg::test;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 std::string IniWith(int programs) {
     std::string s = "[发信参数]\r\nSMTP服务器=smtp.qq.com\r\n服务器端口=587\r\n用户名=a@qq.com\r\n密码=\r\n收信邮箱=a@qq.com\r\n";
@@ -134,44 +135,52 @@ int main() {
     }
     std::printf("median of %d runs; times from CreateProcess (and from the process's creation time)\n", kRuns);
 
-    std::vector<double> base, base_created;
-    SIZE_T base_private = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        Run r;
-        if (Measure(self_dir + L"\\empty_window.exe", L"EmptyWindow", 0, r)) {
-            base.push_back(r.shown_ms);
-            base_created.push_back(r.created_to_shown_ms);
-            base_private = r.private_bytes;
-        }
-    }
-    double wine_start = Median(base);
-    std::printf("empty window program: shown %7.1f ms (%6.1f ms after its creation): Wine's own start of a GUI process\n",
-                wine_start, Median(base_created));
-
-    for (int rows : {10, 100, 1000}) {
-        if (!WriteBytes(config, IniWith(rows))) {
-            std::printf("cannot write %ls\n", config.c_str());
-            return 1;
-        }
+    // The programs take turns, one run each per round after one run each to warm up,
+    // so that a slow start of Wine or a busy moment of the machine is spread over all.
+    const std::wstring empty = self_dir + L"\\empty_window.exe";
+    const int kCounts[] = {10, 100, 1000, 5000};
+    struct Series {
         std::vector<double> shown, created_shown, loaded;
         Run last;
-        for (int i = 0; i < kRuns; ++i) {
-            Run r;
-            if (!Measure(GuardianExe(), L"PgWindow", rows, r)) {
+    };
+    Series base, guardian[std::size(kCounts)];
+    for (int round = -1; round < kRuns; ++round) {
+        Run r;
+        if (Measure(empty, L"EmptyWindow", 0, r) && round >= 0) {
+            base.shown.push_back(r.shown_ms);
+            base.created_shown.push_back(r.created_to_shown_ms);
+            base.last = r;
+        }
+        for (size_t k = 0; k < std::size(kCounts); ++k) {
+            if (!WriteBytes(config, IniWith(kCounts[k]))) {
+                std::printf("cannot write %ls\n", config.c_str());
+                return 1;
+            }
+            if (!Measure(GuardianExe(), L"PgWindow", kCounts[k], r)) {
                 std::printf("guardian did not start\n");
                 return 1;
             }
-            shown.push_back(r.shown_ms);
-            created_shown.push_back(r.created_to_shown_ms);
-            loaded.push_back(r.loaded_ms);
-            last = r;
+            if (round < 0) continue;
+            guardian[k].shown.push_back(r.shown_ms);
+            guardian[k].created_shown.push_back(r.created_to_shown_ms);
+            guardian[k].loaded.push_back(r.loaded_ms);
+            guardian[k].last = r;
         }
-        std::printf("%4d programs: window shown %7.1f ms (%6.1f ms after its creation, %+6.1f ms beyond the empty window),"
-                    " last row loaded %7.1f ms\n",
-                    rows, Median(shown), Median(created_shown), Median(shown) - wine_start, Median(loaded));
-        std::printf("%4d rows: private memory %.1f MB (the empty window program: %.1f MB), working set %.1f MB\n",
-                    rows, last.private_bytes / 1048576.0, base_private / 1048576.0, last.working_set / 1048576.0);
     }
+    const double wine_start = Median(base.shown);
+    std::printf("empty window program: shown %7.1f ms (%6.1f ms after its creation): Wine's own start of a GUI process\n",
+                wine_start, Median(base.created_shown));
+    for (size_t k = 0; k < std::size(kCounts); ++k) {
+        const Series& g = guardian[k];
+        std::printf("%4d programs: window shown %7.1f ms (%6.1f ms after its creation, %+6.1f ms beyond the empty window),"
+                    " last row loaded %7.1f ms (%.2f times the time for %d)\n",
+                    kCounts[k], Median(g.shown), Median(g.created_shown), Median(g.shown) - wine_start,
+                    Median(g.loaded), Median(g.loaded) / Median(guardian[0].loaded), kCounts[0]);
+    }
+    for (size_t k = 0; k < std::size(kCounts); ++k)
+        std::printf("%4d rows: private memory %.2f MB (the empty window program: %.2f MB), working set %.1f MB\n",
+                    kCounts[k], guardian[k].last.private_bytes / 1048576.0, base.last.private_bytes / 1048576.0,
+                    guardian[k].last.working_set / 1048576.0);
     DeleteFileW(config.c_str());
     return 0;
 }

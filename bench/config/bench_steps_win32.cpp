@@ -152,23 +152,40 @@ void Steps(const std::string& path, int programs) {
     DeleteFileW(wide.c_str());
 }
 
-// What the list loader reads at start-up: the section names, then four keys of every program.
-void LoaderReads(const std::string& path, int programs) {
-    const std::string sample = pg::bench::SampleFile(programs);
-    if (!pg::WriteWholeFile(path, sample)) return;
-    const char* keys[] = {"窗口标题", "窗口类名", "文件名称", "运行目录"};
+// Milliseconds of `op` over 7 runs: the best and the median.
+Figure MillisPerRun(const std::function<void()>& op) {
     std::vector<double> runs;
     for (int run = 0; run < 7; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        std::vector<std::string> names;
-        pg::ReadSectionNames(path, names);
-        for (const std::string& name : names)
-            for (const char* key : keys) pg::ReadProfileValue(path, name, key);
+        op();
         runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(runs.begin(), runs.end());
-    std::printf("the list loader's reads, %d programs x 4 keys: best %.1f ms, median %.1f ms\n", programs, runs.front(),
-                runs[runs.size() / 2]);
+    return {runs.front(), runs[runs.size() / 2]};
+}
+
+// What the list loader reads at start-up: every section with its four keys in one
+// reading of the file; beside it, for 1000 programs, the keyed reads one value at a
+// time that it replaces.
+void LoaderReads(const std::string& path, int programs) {
+    const std::string sample = pg::bench::SampleFile(programs);
+    if (!pg::WriteWholeFile(path, sample)) return;
+    const std::string_view keys[] = {"窗口标题", "窗口类名", "文件名称", "运行目录"};
+    const Figure one_pass = MillisPerRun([&] {
+        if (pg::ReadAllSections(path, keys).size() != static_cast<size_t>(programs) + 1) std::abort();
+    });
+    std::printf("the list loader's one reading, %d programs x 4 keys: best %.1f ms, median %.1f ms\n", programs,
+                one_pass.best, one_pass.median);
+    if (programs <= 1000) {
+        const Figure keyed = MillisPerRun([&] {
+            std::vector<std::string> names;
+            pg::ReadSectionNames(path, names);
+            for (const std::string& name : names)
+                for (std::string_view key : keys) pg::ReadProfileValue(path, name, key);
+        });
+        std::printf("  the same values by keyed reads, one value at a time: best %.1f ms, median %.1f ms\n",
+                    keyed.best, keyed.median);
+    }
     DeleteFileW(pg::GbkToWide(path).c_str());
 }
 
@@ -193,6 +210,7 @@ int main() {
         const std::string scratch = ScratchFolder();
         if (!scratch.empty()) Steps(scratch + "\\bench-steps.ini", programs);
     }
-    if (!docs.empty()) LoaderReads(docs + "\\bench-steps.ini", 1000);
+    for (int programs : {1000, 5000})
+        if (!docs.empty()) LoaderReads(docs + "\\bench-steps.ini", programs);
     return 0;
 }

@@ -106,6 +106,14 @@ std::int32_t ComboItemValue(Control combo, int index) {
     return value;
 }
 
+WindowHandle ControlWindow(Control c) {
+    WindowHandle h = 0;
+    OnUi([&] {
+        if (ControlInfo* info = Live(c)) h = reinterpret_cast<WindowHandle>(info->hwnd);
+    });
+    return h;
+}
+
 void SetMenuItemVisible(std::string_view window, std::string_view item, bool visible) {
     OnUi([&] {
         if (WindowState* w = WindowByName(window))
@@ -181,7 +189,8 @@ void SetPointer(Control control, std::string_view cursor_data) {
     });
 }
 
-void BindDropTarget(Control target, Control window) {
+bool BindDropTarget(Control target, Control window) {
+    bool bound = false;
     OnUi([&] {
         ControlInfo* t = Live(target);
         ControlInfo* w = Live(window);
@@ -189,12 +198,24 @@ void BindDropTarget(Control target, Control window) {
         if (t->drop) {
             RevokeDragDrop(t->drop_window);
             t->drop->Release();
+            t->drop = nullptr;
+            t->drop_window = nullptr;
         }
-        t->drop = NewDropTarget(t);
+        IDropTarget* drop = NewDropTarget(t);
+        // Refused (no OLE on this thread, a target there already): keep nothing, so
+        // nothing is revoked or released twice later.
+        if (FAILED(RegisterDragDrop(w->hwnd, drop))) {
+            drop->Release();
+            return;
+        }
+        t->drop = drop;
         t->drop_window = w->hwnd;
-        RegisterDragDrop(w->hwnd, t->drop);
+        bound = true;
     });
+    return bound;
 }
+
+static_assert(kMessageOk == MB_OK && kMessageExclamation == MB_ICONEXCLAMATION && kMessageTaskModal == MB_TASKMODAL);
 
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) {
     return MessageBoxW(nullptr, GbkToWide(text).c_str(), GbkToWide(caption).c_str(), style);

@@ -72,9 +72,11 @@ public:
     HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
         *effect = DROPEFFECT_NONE;
         if (!HasFiles(data)) return S_OK;
-        *effect = DROPEFFECT_COPY;
         std::string text = DroppedText(data);
-        if (control_) RaiseDropped(control_->window, control_->name, text);
+        if (text.empty()) return S_OK;  // no path came with it: nothing was dropped
+        *effect = DROPEFFECT_COPY;
+        // The handler may show a message box: the source program must not wait on it.
+        if (control_) PostDropped(control_, std::move(text));
         return S_OK;
     }
 

@@ -30,10 +30,7 @@ struct ControlInfo {
     HCURSOR pointer = nullptr;
     IDropTarget* drop = nullptr;
     HWND drop_window = nullptr;
-    // List view: the row last found by identity, tried first next time.
-    RowId found_id = 0;
-    int found_row = -1;
-    bool paint_deferred = false;  // list view: redraw off until the catch-up timer
+    ListSource* source = nullptr;  // list view: where its rows live
 };
 
 struct MenuItemState {
@@ -59,9 +56,22 @@ HWND InvokeWindow();  // nullptr once the message loop has ended
 ControlInfo* Live(Control c);  // the control, if it still exists
 WindowState* WindowByName(std::string_view name);
 
+// Messages to the invoke window: a call carried out for another thread, a list
+// source's changes to catch up with (lParam: the ListSource), and files dropped on a
+// drop target, raised once the drop itself has ended.
+constexpr UINT kInvokeMessage = WM_APP + 1;
+constexpr UINT kCatchUpMessage = WM_APP + 2;
+constexpr UINT kDroppedMessage = WM_APP + 3;  // lParam: a DroppedEvent, owned by the message
+void CatchUpPosted(LPARAM source);
+// A list view's notifications that its source answers (cell texts, type-ahead).
+bool ListNotify(ControlInfo* info, NMHDR* hdr, LRESULT* result);
+
 // Raises an event of a named source of the window; false when nothing is bound.
 bool Raise(WindowState* w, std::string_view source, Event event);
 void RaiseDropped(WindowState* w, std::string_view source, const std::string& text);
+// Raises the drop target's FileDropped event later, from the message loop, if the
+// control still exists then.
+void PostDropped(ControlInfo* target, std::string text);
 
 // Pictures (WIC): decodes and scales an image into a premultiplied bitmap.
 HBITMAP MakeScaledBitmap(std::string_view data, int width, int height);

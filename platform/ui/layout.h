@@ -13,7 +13,7 @@ enum class Kind {
     PictureBox,
     Label,       // transparent label: text drawn over the parent's background
     TabControl,  // `text` holds the page titles joined by "|"
-    ListView,    // report view; `columns` gives the columns
+    ListView,    // report view; `columns` gives the columns; rows from a ListSource (ui.h)
     GroupBox,
     ComboBox,    // drop-down with edit field; `items` holds list items joined by "|"
     EditBox,
@@ -79,7 +79,8 @@ enum class Event {
     Tick,             // timer
     LeftButtonDown,   // picture box
     KeyDown,          // filter: WM_KEYDOWN / WM_SYSKEYDOWN aimed at the control
-    RightButtonDown,  // filter: WM_RBUTTONDOWN aimed at the control
+    RightButtonDown,  // filter: WM_RBUTTONDOWN aimed at the control (and the rest of
+                      // that right click: its double-click press and its release)
     FileDropped,      // drop target
 };
 

@@ -1,8 +1,10 @@
-// The list control: rows, cells and row identities.
+// The list control: an owner-data list view whose rows live in a ListSource.
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/encoding.h"
@@ -15,32 +17,128 @@ using namespace detail;
 
 namespace {
 
-RowId g_last_row_id = 0;
+// The lists that show a source; user-interface thread only. A list found here is
+// used only while it is live and still bound to that source.
+std::vector<std::pair<ListSource*, Control>> g_bound;
 
-constexpr UINT kListCatchUpMs = 40;
-
-void CALLBACK ResumeListPaint(HWND invoke, UINT, UINT_PTR id, DWORD) {
-    KillTimer(invoke, id);
-    ControlInfo* info = Live(Control{reinterpret_cast<void*>(id)});
-    if (!info || !info->paint_deferred) return;
-    info->paint_deferred = false;
-    SendMessageW(info->hwnd, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(info->hwnd, nullptr, TRUE);
+ControlInfo* ListOf(ListSource* source) {
+    for (const auto& [bound, control] : g_bound)
+        if (bound == source)
+            if (ControlInfo* info = Live(control); info && info->source == source) return info;
+    return nullptr;
 }
 
-// A worker that fills a list one cell at a time would have it repainted after
-// every cell (thousands of paints for a long list): its changes are shown in
-// batches instead, at most one repaint per catch-up period.
-void DeferListPaint(ControlInfo* info, bool from_worker) {
-    if (!from_worker || info->paint_deferred) return;
-    HWND invoke = InvokeWindow();
-    if (!invoke) return;
-    info->paint_deferred = true;
-    SendMessageW(info->hwnd, WM_SETREDRAW, FALSE, 0);
-    SetTimer(invoke, reinterpret_cast<UINT_PTR>(info), kListCatchUpMs, ResumeListPaint);
+void Apply(ControlInfo* info, const ListChanges& changes) {
+    HWND list = info->hwnd;
+    // One deletion per row (the list then moves the selection and focus of the
+    // rows after it up with them); they come last first so the indexes hold.
+    for (auto it = changes.removed.rbegin(); it != changes.removed.rend(); ++it)
+        SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(*it), 0);
+    if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != changes.count)
+        SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(std::max(changes.count, 0)),
+                     LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    if (changes.cells_changed) InvalidateRect(list, nullptr, FALSE);
+}
+
+// A source that no live list shows is not touched: a message posted for it may
+// arrive after it is gone.
+void CatchUp(ListSource* source) {
+    ControlInfo* info = ListOf(source);
+    if (!info) return;
+    // Cleared before the source is read: a change made from now on posts again.
+    source->catch_up_posted.store(false);
+    Apply(info, source->CatchUp());
+}
+
+// Rows whose first cell matches the sought text, from `start` on (wrapping around
+// when asked), ignoring letter case: the list's type-ahead search.
+int FindRow(ControlInfo* info, const NMLVFINDITEMW& find) {
+    const LVFINDINFOW& what = find.lvfi;
+    if (!(what.flags & (LVFI_STRING | LVFI_PARTIAL)) || !what.psz) return -1;
+    const std::wstring sought = what.psz;
+    const int n = static_cast<int>(SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0));
+    const int start = std::clamp(find.iStart, 0, std::max(n - 1, 0));
+    for (int k = 0; k < n; ++k) {
+        int row = start + k;
+        if (row >= n) {
+            if (!(what.flags & LVFI_WRAP)) break;
+            row -= n;
+        }
+        const std::wstring text = GbkToWide(info->source->CellText(row, 0));
+        const bool match = (what.flags & LVFI_PARTIAL)
+                               ? text.size() >= sought.size() && _wcsnicmp(text.c_str(), sought.c_str(), sought.size()) == 0
+                               : _wcsicmp(text.c_str(), sought.c_str()) == 0;
+        if (match) return row;
+    }
+    return -1;
 }
 
 }  // namespace
+
+namespace detail {
+
+void CatchUpPosted(LPARAM source) { CatchUp(reinterpret_cast<ListSource*>(source)); }
+
+bool ListNotify(ControlInfo* info, NMHDR* hdr, LRESULT* result) {
+    if (!info->source) return false;
+    switch (hdr->code) {
+    case LVN_GETDISPINFOW: {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(hdr)->item;
+        // Copied into the asker's buffer, cut to its size, as the list itself does
+        // with the texts it stores.
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+            const std::wstring text = GbkToWide(info->source->CellText(item.iItem, item.iSubItem));
+            const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+            std::copy_n(text.data(), n, item.pszText);
+            item.pszText[n] = L'\0';
+        }
+        *result = 0;
+        return true;
+    }
+    case LVN_ODFINDITEMW:
+        *result = FindRow(info, *reinterpret_cast<NMLVFINDITEMW*>(hdr));
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace detail
+
+void ListBindSource(Control list, ListSource* source) {
+    OnUi([&] {
+        ControlInfo* info = Live(list);
+        if (!info || info->kind != Kind::ListView) return;
+        // A list that showed this source before shows nothing now.
+        for (const auto& [bound, control] : g_bound)
+            if (ControlInfo* other = Live(control); other && other != info && source && bound == source &&
+                                                    other->source == source) {
+                other->source = nullptr;
+                SendMessageW(other->hwnd, LVM_SETITEMCOUNT, 0, 0);
+            }
+        std::erase_if(g_bound, [&](const auto& entry) {
+            return entry.second.handle == list.handle || entry.first == source || !Live(entry.second);
+        });
+        info->source = source;
+        if (!source) {
+            SendMessageW(info->hwnd, LVM_SETITEMCOUNT, 0, 0);
+            return;
+        }
+        g_bound.emplace_back(source, list);
+        CatchUp(source);
+    });
+}
+
+void ListSourceChanged(ListSource& source) {
+    if (OnUiThread()) {
+        CatchUp(&source);
+        return;
+    }
+    if (source.catch_up_posted.exchange(true)) return;  // one is on its way already
+    HWND invoke = InvokeWindow();
+    if (!invoke || !PostMessageW(invoke, kCatchUpMessage, 0, reinterpret_cast<LPARAM>(&source)))
+        source.catch_up_posted.store(false);
+}
 
 int ListRowCount(Control list) {
     int n = 0;
@@ -48,65 +146,6 @@ int ListRowCount(Control list) {
         if (ControlInfo* info = Live(list)) n = static_cast<int>(SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0));
     });
     return n;
-}
-
-namespace {
-
-// Appends a row whose first cell is `first` (on the user-interface thread); gives its
-// index, or -1.
-int InsertRow(ControlInfo* info, std::wstring first, RowId* id) {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = static_cast<int>(SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0));
-    item.pszText = first.data();
-    item.lParam = ++g_last_row_id;
-    int index = static_cast<int>(SendMessageW(info->hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    if (index >= 0) {
-        info->found_id = item.lParam;
-        info->found_row = index;
-        if (id) *id = item.lParam;
-    }
-    return index;
-}
-
-}  // namespace
-
-int ListAppendRow(Control list, RowId* id) { return ListAppendRowWith(list, {}, id); }
-
-int ListAppendRowWith(Control list, std::span<const std::string> cells, RowId* id) {
-    std::vector<std::wstring> wide;
-    for (const std::string& cell : cells) wide.push_back(GbkToWide(cell));
-    int index = -1;
-    if (id) *id = 0;
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView) return;
-        DeferListPaint(info, from_worker);
-        index = InsertRow(info, wide.empty() ? std::wstring() : wide[0], id);
-        for (size_t column = 1; index >= 0 && column < wide.size(); ++column) {
-            LVITEMW item{};
-            item.iSubItem = static_cast<int>(column);
-            item.pszText = wide[column].data();
-            SendMessageW(info->hwnd, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
-        }
-    });
-    return index;
-}
-
-int ListAppendRows(Control list, std::span<const std::vector<std::string>> rows) {
-    int appended = 0;
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView) return;
-        DeferListPaint(info, from_worker);
-        for (const std::vector<std::string>& cells : rows) {
-            if (ListAppendRowWith(list, cells) < 0) return;
-            ++appended;
-        }
-    });
-    return appended;
 }
 
 std::string ListCell(Control list, int row, int column) {
@@ -132,31 +171,6 @@ std::string ListCell(Control list, int row, int column) {
     return WideToGbk(text);
 }
 
-void ListSetCell(Control list, int row, int column, std::string_view text) {
-    std::wstring wide = GbkToWide(text);
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView || row < 0 || column < 0) return;
-        if (row >= SendMessageW(info->hwnd, LVM_GETITEMCOUNT, 0, 0)) return;
-        DeferListPaint(info, from_worker);
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = wide.data();
-        SendMessageW(info->hwnd, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    });
-}
-
-void ListDeleteRow(Control list, int row) {
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView || row < 0) return;
-        DeferListPaint(info, from_worker);
-        SendMessageW(info->hwnd, LVM_DELETEITEM, row, 0);
-    });
-}
-
 int ListSelection(Control list) {
     int sel = -1;
     OnUi([&] {
@@ -165,65 +179,6 @@ int ListSelection(Control list) {
             sel = static_cast<int>(SendMessageW(info->hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     });
     return sel;
-}
-
-RowId ListRowId(Control list, int row) {
-    RowId id = 0;
-    OnUi([&] {
-        ControlInfo* info = Live(list);
-        if (!info || info->kind != Kind::ListView || row < 0) return;
-        LVITEMW item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = row;
-        if (SendMessageW(info->hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) id = item.lParam;
-    });
-    return id;
-}
-
-namespace {
-int FindRowOnUi(ControlInfo* info, RowId id) {
-    if (!info || info->kind != Kind::ListView || id == 0) return -1;
-    if (info->found_id == id) {
-        LVITEMW item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = info->found_row;
-        if (SendMessageW(info->hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.lParam == id)
-            return info->found_row;
-    }
-    LVFINDINFOW find{};
-    find.flags = LVFI_PARAM;
-    find.lParam = id;
-    int row = static_cast<int>(
-        SendMessageW(info->hwnd, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    info->found_id = row >= 0 ? id : 0;
-    info->found_row = row;
-    return row;
-}
-}  // namespace
-
-int ListFindRow(Control list, RowId id) {
-    int row = -1;
-    OnUi([&] { row = FindRowOnUi(Live(list), id); });
-    return row;
-}
-
-std::string ListCellById(Control list, RowId id, int column) {
-    std::string text;
-    OnUi([&] {
-        int row = FindRowOnUi(Live(list), id);
-        if (row >= 0) text = ListCell(list, row, column);
-    });
-    return text;
-}
-
-void ListSetCellById(Control list, RowId id, int column, std::string_view text) {
-    bool from_worker = !OnUiThread();
-    OnUi([&] {
-        int row = FindRowOnUi(Live(list), id);
-        if (row < 0) return;
-        DeferListPaint(Live(list), from_worker);
-        ListSetCell(list, row, column, text);
-    });
 }
 
 }  // namespace pg::ui

@@ -13,6 +13,7 @@
 #include "platform/core/encoding.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/ui.h"
+#include "platform/window/window.h"
 #include "text/text.h"
 
 namespace pg::ui {
@@ -23,7 +24,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"PgWindow";
 constexpr wchar_t kInvokeClass[] = L"PgInvoke";
-constexpr UINT kInvokeMessage = WM_APP + 1;
 constexpr UINT kFirstMenuId = 40001;
 constexpr UINT_PTR kFirstTimerId = 1;
 
@@ -102,6 +102,7 @@ bool HandleChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
             *result = 0;
             return true;
         }
+        if (c->kind == Kind::ListView) return ListNotify(c, hdr, result);
         if (c->kind == Kind::TabControl && hdr->code == TCN_SELCHANGE) {
             ShowPage(c, static_cast<int>(SendMessageW(c->hwnd, TCM_GETCURSEL, 0, 0)));
             *result = 0;
@@ -215,6 +216,9 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto it = std::find_if(g_windows.begin(), g_windows.end(), [w](auto& p) { return p.get() == w; });
         if (it != g_windows.end()) g_windows.erase(it);
         if (g_windows.empty()) PostQuitMessage(0);
+        // A loop waiting for this window to go (the modal loop) may be blocked in
+        // GetMessage when it goes inside a sent message: wake it.
+        else if (HWND invoke = g_invoke.load()) PostMessageW(invoke, WM_NULL, 0, 0);
         break;
     }
     default:
@@ -223,9 +227,23 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(h, msg, wp, lp);
 }
 
+struct DroppedEvent {
+    ControlInfo* target;
+    std::string text;
+};
+
 LRESULT CALLBACK InvokeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kInvokeMessage) {
         (*reinterpret_cast<const std::function<void()>*>(lp))();
+        return 0;
+    }
+    if (msg == kDroppedMessage) {
+        std::unique_ptr<DroppedEvent> event(reinterpret_cast<DroppedEvent*>(lp));
+        if (ControlInfo* c = Live(Control{event->target})) RaiseDropped(c->window, c->name, event->text);
+        return 0;
+    }
+    if (msg == kCatchUpMessage) {
+        CatchUpPosted(lp);
         return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);
@@ -282,7 +300,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
         break;
     case Kind::ListView:
         cls = WC_LISTVIEWW;
-        style |= WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+        style |= WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA;
         text.clear();
         break;
     case Kind::ComboBox:
@@ -331,6 +349,8 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
         SetWindowSubclass(h, ContainerProc, 1, reinterpret_cast<DWORD_PTR>(c));
         break;
     case Kind::ListView: {
+        // Cell texts are asked for in UTF-16 whatever the parent answered at creation.
+        SendMessageW(h, LVM_SETUNICODEFORMAT, TRUE, 0);
         SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                      LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
         SendMessageW(h, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));
@@ -448,7 +468,10 @@ HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> event
 bool Discarded(const MSG& m) {
     Event ev;
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ev = Event::KeyDown;
-    else if (m.message == WM_RBUTTONDOWN) ev = Event::RightButtonDown;
+    // The whole right click: the release would still open an edit field's context
+    // menu (Paste, Delete) after its press was discarded.
+    else if (m.message == WM_RBUTTONDOWN || m.message == WM_RBUTTONDBLCLK || m.message == WM_RBUTTONUP)
+        ev = Event::RightButtonDown;
     else return false;
     ControlInfo* c = ByHwnd(m.hwnd);
     if (!c && m.hwnd) c = ByHwnd(GetParent(m.hwnd));
@@ -460,6 +483,12 @@ bool Discarded(const MSG& m) {
         }
     return false;
 }
+
+// Every loop of the thread filters alike: the toolkit's own loops here, and the
+// waits that handle messages elsewhere (platform/window) through this hook. A
+// worker thread that handles its own messages has no controls to filter, and the
+// control tables belong to the user-interface thread.
+bool Pretranslate(void* msg) { return OnUiThread() && Discarded(*static_cast<const MSG*>(msg)); }
 
 void Pump(const MSG& m) {
     if (Discarded(m)) return;
@@ -481,6 +510,12 @@ bool Raise(WindowState* w, std::string_view source, Event event) {
     return false;
 }
 
+void PostDropped(ControlInfo* target, std::string text) {
+    auto event = std::make_unique<DroppedEvent>(DroppedEvent{target, std::move(text)});
+    HWND invoke = g_invoke.load();
+    if (invoke && PostMessageW(invoke, kDroppedMessage, 0, reinterpret_cast<LPARAM>(event.get()))) event.release();
+}
+
 void RaiseDropped(WindowState* w, std::string_view source, const std::string& text) {
     for (const auto& b : w->events)
         if (b.event == Event::FileDropped && b.source == source && b.dropped) {
@@ -494,6 +529,7 @@ void RaiseDropped(WindowState* w, std::string_view source, const std::string& te
 
 bool Initialize() {
     g_ui_thread = GetCurrentThreadId();
+    platform::SetMessagePretranslator(Pretranslate);
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&icc);
     OleInitialize(nullptr);

@@ -4,6 +4,7 @@
 // that called Initialize), so from a worker it waits for that thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "platform/ui/layout.h"
+#include "platform/window/window.h"
 
 namespace pg::ui {
 
@@ -21,10 +23,6 @@ struct Control {
     void* handle = nullptr;
     explicit operator bool() const { return handle != nullptr; }
 };
-
-// Identity of a list row, unique for the run; it stays with the row when other
-// rows move.
-using RowId = std::intptr_t;
 
 // Sets up the toolkit on the calling thread, which becomes the user-interface thread.
 bool Initialize();
@@ -52,6 +50,8 @@ bool PumpMessagesUntil(bool (*done)(void*), void* context, unsigned milliseconds
 void RunOnUiThread(const std::function<void()>& fn);
 
 Control Find(std::string_view window, std::string_view control);
+// The control's own window, 0 for none (a timer, a drop target, a control gone).
+WindowHandle ControlWindow(Control c);
 
 // A disabled control takes no input from the user (its events still come from code).
 void SetEnabled(Control c, bool enabled);
@@ -62,26 +62,45 @@ bool IsEnabled(Control c);
 std::string GetText(Control c);
 void SetText(Control c, std::string_view text);
 
-// List control. Rows are appended with an empty first cell; reading a row that
-// does not exist gives the empty text, writing one does nothing.
+// List control. Its rows live outside it, in a source that it asks for the text of
+// each cell it shows; another program that reads a cell, the row count or the
+// selection through the list's messages gets the source's rows all the same.
+
+// What changed in a source since the list last caught up with it.
+struct ListChanges {
+    std::vector<int> removed;    // indexes of rows gone, as the list shows them now, ascending
+    int count = 0;               // rows after the change (those left, then the ones appended)
+    bool cells_changed = false;  // texts of rows that stay may differ
+};
+
+// The rows behind a list. The list calls it on the user-interface thread only.
+class ListSource {
+public:
+    virtual ~ListSource() = default;
+    // Takes up the changes since the last call: from now on the list's rows are the
+    // new ones.
+    virtual ListChanges CatchUp() = 0;
+    // Text of a cell of the rows as of the last CatchUp; the empty text out of range.
+    virtual std::string CellText(int row, int column) = 0;
+
+    // The toolkit's own: a catch-up is on its way to the user-interface thread.
+    std::atomic<bool> catch_up_posted{false};
+};
+
+// Shows the source's rows in the list (and catches up at once); nullptr leaves the
+// list empty. A source shows in one list at a time, and must outlive its binding.
+void ListBindSource(Control list, ListSource* source);
+// Tells the list of a source that its rows changed; callable from any thread, never
+// waits. On the user-interface thread the list catches up at once; from another
+// thread a message is posted, one at a time, so a thousand changes cost one
+// catch-up and one repaint. Nothing happens when no live list shows the source.
+void ListSourceChanged(ListSource& source);
+
 int ListRowCount(Control list);
-// `id`, when given, receives the new row's identity.
-int ListAppendRow(Control list, RowId* id = nullptr);
-// Appends a row with its cells (column 0 first) in one step: nobody sees it half filled.
-int ListAppendRowWith(Control list, std::span<const std::string> cells, RowId* id = nullptr);
-// Appends several such rows in one step; gives how many went in (fewer only when
-// the list is gone).
-int ListAppendRows(Control list, std::span<const std::vector<std::string>> rows);
+// The text of a cell as the list gives it to any reader; the empty text for a row
+// that does not exist.
 std::string ListCell(Control list, int row, int column);
-void ListSetCell(Control list, int row, int column, std::string_view text);
-void ListDeleteRow(Control list, int row);
 int ListSelection(Control list);  // first selected row, -1 for none
-RowId ListRowId(Control list, int row);  // 0 for a row that does not exist
-int ListFindRow(Control list, RowId id);  // -1 when no row has it
-// Cell access by row identity, found and used in one step on the user-interface
-// thread, so a row moved meanwhile by another thread is still the one addressed.
-std::string ListCellById(Control list, RowId id, int column);
-void ListSetCellById(Control list, RowId id, int column, std::string_view text);
 
 // Combo box.
 void ComboReset(Control combo);  // items and edit text
@@ -106,11 +125,17 @@ void SetPointer(Control control, std::string_view cursor_data);
 
 // Binds a drop target to the window of another control: files dropped there raise
 // its FileDropped event with the path, or every path followed by CR LF when
-// several are dropped.
-void BindDropTarget(Control target, Control window);
+// several are dropped. The event comes once the drop itself has ended, so the
+// program the files come from never waits on its handler. False when the window
+// cannot take drops (it stays unbound).
+bool BindDropTarget(Control target, Control window);
 
 // Message box without owner; `style` takes the MessageBox flags. Returns the button.
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style);
+// The MessageBox flags the system uses, with their Windows values.
+inline constexpr unsigned kMessageOk = 0x0;             // MB_OK
+inline constexpr unsigned kMessageExclamation = 0x30;  // MB_ICONEXCLAMATION
+inline constexpr unsigned kMessageTaskModal = 0x2000;  // MB_TASKMODAL: the thread's windows disabled
 
 // Bytes of an RCDATA resource of the exe (empty when missing).
 std::string ResourceData(const char* name);

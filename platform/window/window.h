@@ -58,6 +58,9 @@ WindowHandle WindowAtPoint(ScreenPoint point);
 
 void SetMouseCapture(WindowHandle window);
 void ReleaseMouseCapture();
+// GetAsyncKeyState (VK_LBUTTON) is not 0: the button is down, or was pressed since
+// the last call.
+bool LeftButtonHeld();
 
 // Draws a rectangle on the whole screen with the pen NOT(pen XOR screen) and the
 // inside left alone; drawing the same rectangle twice gives back every pixel.
@@ -90,9 +93,10 @@ private:
 // a WM_QUIT in the queue.
 void DispatchWaitingMessages();
 
-// The message loop's own translation step (accelerators, dialog keys), applied to each
-// message before TranslateMessage/DispatchMessage; returns true when it handled the
-// message. The window toolkit installs it; none by default.
+// The message loop's own translation step (accelerators, dialog keys, the key and
+// right-button filters), applied to each message before TranslateMessage and
+// DispatchMessage; true when it handled or discarded the message. The window toolkit
+// installs it when it is initialised, so every loop filters alike; none before that.
 using MessagePretranslator = bool (*)(void* msg);
 void SetMessagePretranslator(MessagePretranslator hook);
 

@@ -108,6 +108,7 @@ WindowHandle WindowAtPoint(ScreenPoint point) { return W(WindowFromPoint(POINT{p
 
 void SetMouseCapture(WindowHandle window) { SetCapture(H(window)); }
 void ReleaseMouseCapture() { ReleaseCapture(); }
+bool LeftButtonHeld() { return GetAsyncKeyState(VK_LBUTTON) != 0; }
 
 void DrawInvertedFrame(const ScreenRect& rect, int pen_width, std::uint32_t colour) {
     ScreenPen pen(pen_width, colour);

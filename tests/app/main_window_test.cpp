@@ -255,12 +255,18 @@ TEST_F(MainWindowTest, ContextMenuOffersOneItemByTheSelection) {
         ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
     }
 
-    // Its only item is not "移除": choosing it removes nothing.
+    // Its only item is "添加", not "移除": choosing it removes nothing and opens the
+    // add dialog (the window with the empty title), which 取消 closes again.
     menu = RightClickList(260, below);
     ASSERT_NE(menu, nullptr);
     SendKeysToMenu(menu, {VK_DOWN, VK_RETURN});
     ASSERT_TRUE(WaitFor([&] { return PopupMenuGone(guardian.pid()); }));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindProcessWindow(guardian.pid(), L"PgWindow", L"")) != nullptr; }));
     EXPECT_EQ(ListCount(c.list), 2);
+    EXPECT_EQ(ReadBytes(ConfigFile()), ini);
+    PostMessageW(ChildAt(dialog, L"Button", 220, 150), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) && IsWindowEnabled(c.top); }));
     EXPECT_EQ(ReadBytes(ConfigFile()), ini);
 
     // On a row: the row is selected, and the menu is as high as the other: one item.
@@ -355,16 +361,83 @@ TEST_F(MainWindowTest, RemovalCutsTheProgramOutOfTheFile) {
     EXPECT_FALSE(FileExists(ConfigFile()));
 }
 
+// The row is removed by its identity and its section by the name's own bytes, which
+// the list can show only as well as GBK allows: a name that is not valid GBK (a lead
+// byte with no valid second byte) is cut out exactly all the same.
+TEST_F(MainWindowTest, RemovalCutsASectionWhoseNameIsNotValidGbk) {
+    const std::string odd = "x\x81\x7F";
+    const std::vector<std::string> blocks = {
+        Ini({"[1]", "窗口标题=甲", "文件名称=a.exe", "运行目录=C:\\A\\"}),
+        Ini({"[" + odd + "]", "窗口标题=怪", "窗口类名=Odd", "文件名称=odd.exe", "运行目录=C:\\O\\"}),
+        Ini({"[2]", "文件名称=b.exe", "运行目录=C:\\B\\"}),
+    };
+    const std::string ini = blocks[0] + blocks[1] + blocks[2];
+    StartWith(&ini);
+    ASSERT_TRUE(WaitFor([&] { return ListCount(c.list) == 3; }));
+    EXPECT_EQ(ListCell(guardian.process(), c.list, 1, 3), L"odd.exe");
+    EXPECT_NE(ToGbk(ListCell(guardian.process(), c.list, 1, 0)), odd) << "the cell cannot give the name back";
+
+    RightClickRowAndChoose(1);
+    ASSERT_TRUE(WaitFor([&] { return ListCount(c.list) == 2; }));
+    EXPECT_EQ(ListCell(guardian.process(), c.list, 0, 0), L"1");
+    EXPECT_EQ(ListCell(guardian.process(), c.list, 1, 0), L"2");
+    EXPECT_EQ(ReadBytes(ConfigFile()), blocks[0] + blocks[2]);
+}
+
+struct MainWindowSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindMainWindow(HWND h, LPARAM lp) {
+    auto* s = reinterpret_cast<MainWindowSearch*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    wchar_t cls[32] = {};
+    GetClassNameW(h, cls, 32);
+    if (owner != s->pid || wcscmp(cls, L"PgWindow") != 0) return TRUE;
+    s->found = h;
+    return FALSE;
+}
+
+// The main window of the process, shown yet or not.
+HWND AnyMainWindow(DWORD pid) {
+    MainWindowSearch search{pid, nullptr};
+    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The loader reads 5000 programs in a few milliseconds, before the window can be
+// found from outside. So the close is asked for as soon as the window exists, before
+// it shows: it waits in the queue and ends the process as the message loop begins,
+// with the loader's rows in the table and at most on their way to the list.
 TEST_F(MainWindowTest, ClosingWhileTheListLoadsEndsTheProcessAndKeepsTheFile) {
     constexpr int kPrograms = 5000;
     std::string ini = Ini({"[发信参数]", "SMTP服务器=smtp.qq.com"});
     for (int i = 1; i <= kPrograms; ++i)
         ini += Ini({"[" + std::to_string(i) + "]", "窗口标题=标题", "窗口类名=类", "文件名称=p.exe", "运行目录=C:\\P\\"});
-    StartWith(&ini);
-    ASSERT_LT(ListCount(c.list), kPrograms) << "still loading";
-    ASSERT_TRUE(guardian.Close());
+    ASSERT_TRUE(WriteBytes(ConfigFile(), ini));
+    std::wstring exe = GuardianExe(), cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    HWND window = nullptr;
+    const bool found = WaitFor(
+        [&] {
+            window = AnyMainWindow(pi.dwProcessId);
+            return window != nullptr;
+        },
+        std::chrono::seconds(20));
+    if (found) PostMessageW(window, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(pi.hProcess, 1);
     DWORD code = 1;
-    GetExitCodeProcess(guardian.process(), &code);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(found) << "no main window";
+    ASSERT_TRUE(ended) << "still running after the close";
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(ReadBytes(ConfigFile()), ini);
 }
@@ -402,14 +475,19 @@ TEST_F(MainWindowTest, DamagedFileNeitherStopsTheWindowNorLosesOtherPrograms) {
     EXPECT_EQ(ListCell(guardian.process(), c.list, 0, 3), L"a.exe");
     EXPECT_EQ(ListCell(guardian.process(), c.list, 1, 0), L"2");
 
-    // While thousands of rows still load, the window answers, and removing the
-    // damaged program cuts exactly its block.
+    // With ten thousand rows the window answers, and removing the damaged program
+    // cuts exactly its block.
     DWORD_PTR answer = 0;
     EXPECT_NE(SendMessageTimeoutW(c.top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0u) << "the window answers";
     RightClickRowAndChoose(0);
     ASSERT_TRUE(WaitFor([&] { return ListCell(guardian.process(), c.list, 0, 0) == L"2"; }));
     EXPECT_EQ(ReadBytes(ConfigFile()), mail + rest);
-    EXPECT_LT(ListCount(c.list), 10000) << "closed while loading";
+    // Every program the lister names is there: the last one is the section whose
+    // value holds the NUL byte, with the part of the value before it.
+    ASSERT_TRUE(WaitFor([&] { return ListCount(c.list) == 10001; }));
+    EXPECT_EQ(ListCell(guardian.process(), c.list, 9999, 0), L"10001");
+    EXPECT_EQ(ListCell(guardian.process(), c.list, 10000, 0), L"标记");
+    EXPECT_EQ(ListCell(guardian.process(), c.list, 10000, 1), L"前");
     ASSERT_TRUE(guardian.Close());
     DWORD code = 1;
     GetExitCodeProcess(guardian.process(), &code);

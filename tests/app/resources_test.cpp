@@ -70,6 +70,42 @@ TEST_F(ResourcesTest, EnvelopeIsA512PngWithAlpha) {
     EXPECT_EQ(png[25], 6) << "RGBA";
 }
 
+TEST_F(ResourcesTest, FinderCursorIsA32BitRingAndCrossWithItsHotSpotAtTheCorner) {
+    std::string cur = Resource(L"FINDER", MAKEINTRESOURCEW(10));
+    ASSERT_GE(cur.size(), 22u + 40u + 32u * 32u * 4u + 32u * 4u);
+    auto u8 = [&](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(cur[at])); };
+    auto u16 = [&](size_t at) { return u8(at) | u8(at + 1) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    EXPECT_EQ(u16(2), 2u) << "a cursor file";
+    ASSERT_EQ(u16(4), 1u) << "one image";
+    EXPECT_EQ(u8(6), 32u);
+    EXPECT_EQ(u8(7), 32u);
+    EXPECT_EQ(u16(10), 0u) << "hot spot x";
+    EXPECT_EQ(u16(12), 0u) << "hot spot y";
+    const size_t dib = u32(18);
+    ASSERT_EQ(dib, 22u);
+    EXPECT_EQ(u32(dib), 40u) << "BITMAPINFOHEADER";
+    EXPECT_EQ(u32(dib + 4), 32u);
+    EXPECT_EQ(u32(dib + 8), 64u) << "colour rows and mask rows";
+    EXPECT_EQ(u16(dib + 14), 32u) << "32 bits per pixel";
+    // Alpha of a pixel (x, y from the top-left); rows are stored bottom-up.
+    auto alpha = [&](int x, int y) { return u8(dib + 40 + (static_cast<size_t>(31 - y) * 32 + x) * 4 + 3); };
+    auto rgb = [&](int x, int y) { return u32(dib + 40 + (static_cast<size_t>(31 - y) * 32 + x) * 4) & 0xFFFFFF; };
+    EXPECT_EQ(alpha(0, 0), 0u) << "transparent corners";
+    EXPECT_EQ(alpha(31, 31), 0u);
+    EXPECT_EQ(alpha(16, 16), 255u) << "the cross's middle";
+    EXPECT_LT(rgb(16, 16) & 0xFF, 40u) << "black";
+    EXPECT_LT(rgb(16, 16) >> 16, 40u);
+    EXPECT_EQ(alpha(16, 4), 255u) << "the cross's arm";
+    EXPECT_EQ(alpha(16, 26), 255u) << "the ring, the arm through it";
+    EXPECT_EQ(alpha(9, 9), 255u) << "the ring between the arms";
+    EXPECT_EQ(alpha(12, 12), 0u) << "clear inside the ring";
+    std::set<unsigned> alphas;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) alphas.insert(alpha(x, y));
+    EXPECT_GT(alphas.size(), 3u) << "partial alpha at the edges";
+}
+
 // What Windows shows in the file's properties, read as Explorer reads it.
 TEST(VersionResource, ProductVersionAndChineseDescription) {
     const std::wstring exe = GuardianExe();

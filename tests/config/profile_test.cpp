@@ -197,6 +197,67 @@ TEST(WriteProfileValue, NewProgramGoesAfterTheLastSection) {
               "[2]\r\n窗口标题=记事本\r\n窗口类名=Notepad\r\n文件名称=notepad.exe\r\n运行目录=C:\\Windows\\\r\n");
 }
 
+// The loader's one reading of the file: for every name the lister gives, exactly what
+// the keyed reader gives for it and each key.
+struct AllSectionsCase {
+    std::string file;
+    // The expected rows, each "name=v1|v2": a check of the model comparison itself.
+    std::vector<std::string> expected;
+};
+
+TEST(ReadAllSections, GivesTheKeyedReadersValuesForEveryListedName) {
+    const std::string zhong6000 = [] { std::string s; for (int i = 0; i < 6000; ++i) s += "\xD6\xD0"; return s; }();
+    const AllSectionsCase cases[] = {
+        {"[1]\r\na=x\r\nb=y\r\n[发信参数]\r\na=m\r\n[3]\r\nb=z\r\n", {"1=x|y", "发信参数=m|", "3=|z"}},
+        {"", {}},
+        {"a=1\r\nb=2\r\n", {}},                                          // keys without a header
+        {"[s]\r\na=1\r\n[S]\r\na=2\r\nb=3\r\n", {"s=1|", "S=1|"}},      // first of a name, case ignored
+        {"[1]\r\na=1\r\n[1]\r\nb=2\r\n", {"1=1|", "1=1|"}},               // a name twice: the first section twice
+        {"[\x81\x41]\r\na=1\r\n[\x81\x61]\r\na=2\r\n", {"\x81\x41=1|", "\x81\x61=2|"}},  // second bytes not folded
+        {"[ s ]\r\na=1\r\n", {" s =1|"}},                                 // listed with its blanks, read without
+        {" [s]\r\na=1\r\n[s]\r\na=2\r\n", {"s=1|"}},                      // a header after a blank: not listed, but read
+        {"[s]x]\r\na=1\r\n", {"s=1|"}},
+        {"[a|b]\r\na=1\r\n[b]\r\na=2\r\n", {"a=|", "b=2|", "b=2|"}},       // "|" splits the listed name
+        {"[]\r\na=1\r\n[1]\r\na=2\r\n[]\r\n[2]\r\n[]\r\n", {"1=2|", "=|", "2=|"}},  // empty names as the lister keeps them
+        {"[s\r\na=1\r\n[t]\r\na=2\r\n", {"t=2|"}},                         // no "]": no header
+        {"[s]\r\n[t\r\na=1\r\n", {"s=1|"}},                                 // ... inside a section: a key line
+        {"[s]\na=1\nb=2\n", {"s=1|2"}},                                       // bare LF
+        {"[s]\ra=1\r[t]\rb=2\r", {"s=1|"}},                                   // bare CR: one line to the lister
+        {"\xEF\xBB\xBF[s]\r\na=1\r\n", {"s=1|"}},                              // byte order mark
+        {"[s]\r\na = \"q\" \r\nA=2\r\nb\r\n", {"s=q|"}},                      // quotes, blanks, first key, no "="
+        {"[s]\r\na=" + std::string(20000, 'x') + "\r\nb=2\r\n", {"s=" + std::string(10239, 'x') + "|2"}},
+        {"[s]\r\na=" + zhong6000 + "\r\n", {"s=" + zhong6000.substr(0, 10238) + "|"}},
+        {Bytes("[s]\r\na=v\0w\r\n[t]\r\nb=2\r\n", 22), {"s=v|"}},            // NUL: the lister stops...
+        {Bytes("[s]\r\nb=2\r\n\x1A[t]\r\n", 16), {"s=|2"}},                    // ... at Ctrl-Z too
+        {"[s]\r\n\x81[t]\r\na=1\r\n", {"s=1|"}},                               // "[" behind a lead byte
+        {"[\x81]]\r\na=1\r\n", {"\x81]=1|"}},                                  // "]" as a second byte
+        {"[s]\r\nx=[t]\r\na=1\r\n", {"s=1|"}},
+    };
+    TempDir dir;
+    const std::string_view keys[] = {"a", "\x01 b "};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const AllSectionsCase& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << Shown(c.file));
+        const std::string path = dir.File("s" + std::to_string(i) + ".ini");
+        PutFile(path, c.file);
+        const std::vector<SectionValues> all = ReadAllSections(path, keys);
+        std::vector<std::string> names;
+        ReadSectionNames(path, names);
+        ASSERT_EQ(all.size(), names.size());
+        std::vector<std::string> rows;
+        for (size_t r = 0; r < all.size(); ++r) {
+            EXPECT_EQ(all[r].name, names[r]);
+            ASSERT_EQ(all[r].values.size(), std::size(keys));
+            for (size_t k = 0; k < std::size(keys); ++k)
+                EXPECT_EQ(all[r].values[k], ReadProfileValue(path, names[r], keys[k])) << "row " << r << " key " << k;
+            rows.push_back(all[r].name + "=" + all[r].values[0] + "|" + all[r].values[1]);
+        }
+        EXPECT_EQ(rows, c.expected);
+    }
+    EXPECT_TRUE(ReadAllSections(dir.File("missing.ini"), keys).empty());
+    EXPECT_TRUE(ReadAllSections(dir.path(), keys).empty()) << "a folder";
+}
+
 // A routine that reads the file and writes it back must not lose a keyed write that
 // another thread makes at the same time.
 TEST(ProfileFile, NoLostUpdateAcrossThreads) {

@@ -72,6 +72,31 @@ TEST(ProgramTable, ListenerHearsEveryChangeAndMayReadTheTable) {
     EXPECT_EQ(seen, 0u);
 }
 
+TEST(ProgramTable, CountsItsChangesByKind) {
+    ProgramTable table;
+    auto counts = [&] {
+        const TableChanges c = table.Changes();
+        return std::make_pair(c.rows, c.statuses);
+    };
+    using Counts = std::pair<std::uint64_t, std::uint64_t>;
+    EXPECT_EQ(counts(), Counts(0, 0));
+    const std::vector<ProgramId> ids = table.AppendAll({Row("1"), Row("2")});
+    EXPECT_EQ(counts(), Counts(1, 0)) << "one append of two rows is one change";
+    table.AppendAll({});
+    table.SetStatus(ids[0], "");
+    table.Remove(12345);
+    EXPECT_EQ(counts(), Counts(1, 0)) << "nothing changed";
+    table.SetStatus(ids[0], "运行中");
+    table.SetStatus(ids[1], "运行中");
+    EXPECT_EQ(counts(), Counts(1, 2));
+    table.Remove(ids[0]);
+    EXPECT_EQ(counts(), Counts(2, 2));
+    TableChanges with_ids;
+    EXPECT_EQ(table.Ids(with_ids), std::vector<ProgramId>{ids[1]});
+    EXPECT_EQ(with_ids.rows, 2u);
+    EXPECT_EQ(with_ids.statuses, 2u);
+}
+
 // A writer that addresses rows by identity never puts a status into another row,
 // however rows are appended and removed around it.
 TEST(ProgramTable, StatusesByIdentityNeverLandInAnotherRow) {

@@ -1,7 +1,10 @@
 #include "tests/support/ui_driver.h"
 
 #include <commctrl.h>
+#include <ole2.h>
+#include <shlobj.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -219,16 +222,196 @@ void SetTextOf(HWND h, const std::wstring& text) { SendMessageW(h, WM_SETTEXT, 0
 
 void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 
-bool RunXdotool(const std::string& args) {
-    std::wstring cmd = L"Z:\\usr\\bin\\xdotool " + Convert(CP_UTF8, args);
+bool RunUnix(const std::string& command, std::chrono::milliseconds deadline) {
+    // Wine starts a Unix program without a process handle to wait on: the shell
+    // leaves the exit status in a file when the command has ended.
+    static std::atomic<int> counter{0};
+    std::string dir = Env("PG_TEST_TMP");
+    if (dir.empty()) dir = "/tmp";
+    const std::string done = dir + "/unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+    std::wstring cmd = L"Z:\\bin\\sh -c \"" + Convert(CP_UTF8, command) + L"; echo $? >" + Convert(CP_UTF8, done) +
+                       L".tmp && mv " + Convert(CP_UTF8, done) + L".tmp " + Convert(CP_UTF8, done) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    bool done = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return done;
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    const std::wstring status_file = WindowsPath(done);
+    if (!WaitFor([&] { return FileExists(status_file); }, deadline)) return false;
+    const std::string status = ReadBytes(status_file);
+    DeleteFileW(status_file.c_str());
+    return status == "0\n";
+}
+
+bool RunXdotool(const std::string& args) { return RunUnix("/usr/bin/xdotool " + args); }
+
+std::string XdoPoint(POINT screen) { return " " + std::to_string(screen.x) + " " + std::to_string(screen.y); }
+
+std::string XdoPoint(HWND h, int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(h, &pt);
+    return XdoPoint(pt);
+}
+
+COLORREF ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+HWND CaptureHolder(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndCapture;
+}
+
+HCURSOR CurrentCursor() {
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetCursorInfo(&info) || !(info.flags & CURSOR_SHOWING)) return nullptr;
+    return info.hCursor;
+}
+
+HWND WaitForMessageBox(DWORD pid, std::chrono::milliseconds deadline) {
+    HWND box = nullptr;
+    WaitFor([&] { return (box = FindProcessWindow(pid, L"#32770")) != nullptr; }, deadline);
+    return box;
+}
+
+MessageBoxView ReadMessageBox(HWND box) {
+    MessageBoxView view;
+    view.window = box;
+    view.owner = GetWindow(box, GW_OWNER);
+    view.caption = Text(box);
+    for (const ChildInfo& c : Descendants(box)) {
+        if (c.cls == L"Button") {
+            view.buttons.push_back(Text(c.hwnd));
+        } else if (c.cls == L"Static" && (c.style & SS_TYPEMASK) == SS_ICON) {
+            if (IsWindowVisible(c.hwnd)) GetWindowRect(c.hwnd, &view.icon);
+        } else if (c.cls == L"Static" && !Text(c.hwnd).empty()) {
+            view.text = Text(c.hwnd);
+        }
+    }
+    return view;
+}
+
+bool DismissMessageBox(HWND box) {
+    for (const ChildInfo& c : Descendants(box))
+        if (c.cls == L"Button") {
+            PostMessageW(c.hwnd, BM_CLICK, 0, 0);
+            break;
+        }
+    return WaitFor([&] { return !IsWindow(box); });
+}
+
+namespace {
+
+// CF_HDROP data of wide paths.
+class FileData final : public IDataObject {
+public:
+    explicit FileData(const std::vector<std::wstring>& paths) : paths_(paths) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (riid == IID_IUnknown || riid == IID_IDataObject) {
+            *out = static_cast<IDataObject*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the caller's stack
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* fmt, STGMEDIUM* medium) override {
+        if (QueryGetData(fmt) != S_OK) return DV_E_FORMATETC;
+        size_t chars = 1;
+        for (const auto& p : paths_) chars += p.size() + 1;
+        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+        if (!mem) return E_OUTOFMEMORY;
+        auto* drop = static_cast<DROPFILES*>(GlobalLock(mem));
+        drop->pFiles = sizeof(DROPFILES);
+        drop->fWide = TRUE;
+        auto* text = reinterpret_cast<wchar_t*>(drop + 1);
+        for (const auto& p : paths_) {
+            std::copy(p.begin(), p.end(), text);
+            text += p.size() + 1;
+        }
+        GlobalUnlock(mem);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = mem;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* fmt) override {
+        return fmt && fmt->cfFormat == CF_HDROP && (fmt->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
+        if (direction != DATADIR_GET) return E_NOTIMPL;
+        FORMATETC fmt{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        return SHCreateStdEnumFmtEtc(1, &fmt, out);
+    }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    std::vector<std::wstring> paths_;
+    std::atomic<ULONG> refs_{1};
+};
+
+// Goes on while the real left button is down (xdotool holds it), drops when it is up.
+class HeldButtonSource final : public IDropSource {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (riid == IID_IUnknown || riid == IID_IDropSource) {
+            *out = static_cast<IDropSource*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+        if (escape) return DRAGDROP_S_CANCEL;
+        return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+}  // namespace
+
+DWORD DragFiles(const std::vector<std::wstring>& paths, POINT from, POINT to) {
+    HRESULT ole = OleInitialize(nullptr);
+    FileData data(paths);
+    HeldButtonSource source;
+    RunXdotool("mousemove" + XdoPoint(from) + " mousedown 1");
+    WaitFor([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; });
+    // The moves and the release come while DoDragDrop runs on this thread.
+    std::thread mover([&] {
+        std::string path = "sleep 0.3";
+        for (int step = 1; step <= 4; ++step) {
+            POINT p{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4};
+            path += " mousemove" + XdoPoint(p) + " sleep 0.15";
+        }
+        RunXdotool(path + " mousemove" + XdoPoint(POINT{to.x + 1, to.y}) + " sleep 0.3 mouseup 1");
+    });
+    DWORD effect = 0;
+    DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect);
+    mover.join();
+    if (SUCCEEDED(ole)) OleUninitialize();
+    return effect;
 }
 
 void RightClickAt(HWND h, int x, int y) {
@@ -375,6 +558,7 @@ bool ComboChoose(HWND combo, int index) {
     HWND list = nullptr;
     if (!WaitFor([&] { return (list = FindProcessWindow(pid, L"ComboLBox")) != nullptr; }))
         return false;
+    SendMessageW(list, LB_SETTOPINDEX, index, 0);  // items below the list's height scrolled into view
     RECT rc{};
     SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rc));
     int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;

@@ -93,8 +93,40 @@ void Click(HWND button);  // BM_CLICK: returns when the click has been handled
 void RightClickAt(HWND h, int x, int y);
 // Posted left-button messages at a point of a control's client area.
 void LeftClickAt(HWND h, int x, int y);
+// Runs a command line of the Linux side through /bin/sh and waits until it has
+// ended; true when it exited with 0. No quotes in the command.
+bool RunUnix(const std::string& command, std::chrono::milliseconds deadline = std::chrono::seconds(20));
 // Runs xdotool with the arguments and waits for it.
 bool RunXdotool(const std::string& args);
+// The screen point of a point in a window's client area, as xdotool arguments " X Y".
+std::string XdoPoint(HWND h, int x, int y);
+std::string XdoPoint(POINT screen);
+
+// What shows on the screen and who holds the mouse.
+COLORREF ScreenPixel(int x, int y);
+// The window holding the mouse capture in the thread that owns `window`, or nullptr.
+HWND CaptureHolder(HWND window);
+// The cursor shown now (its handle in the process that set it), nullptr when hidden.
+HCURSOR CurrentCursor();
+
+// A message box of the process (class #32770), read from outside.
+struct MessageBoxView {
+    HWND window = nullptr;
+    HWND owner = nullptr;
+    std::wstring caption, text;
+    std::vector<std::wstring> buttons;
+    RECT icon{};  // screen rectangle of its icon; empty when it shows none
+};
+HWND WaitForMessageBox(DWORD pid, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+MessageBoxView ReadMessageBox(HWND box);
+// Clicks its first button and waits until it is gone.
+bool DismissMessageBox(HWND box);
+
+// An OLE drag of files from this process, as the shell makes one: the left button
+// goes down at `from` (screen), the mouse moves to `to` in steps and lets go there.
+// The drop source ends the drag when GetAsyncKeyState sees the button up. Returns
+// the drop effect that the target reported (0 where no target takes files).
+DWORD DragFiles(const std::vector<std::wstring>& paths, POINT from, POINT to);
 
 // Memory inside the target process, for the messages Wine does not copy.
 class RemoteBuffer {

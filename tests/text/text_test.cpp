@@ -136,6 +136,23 @@ TEST(TextSlices, Table) {
     }
 }
 
+TEST(LastCharacter, Table) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"", ""},
+        {"a", "a"},
+        {"C:\\", "\\"},
+        {"D:\\" + kZhong, kZhong},
+        {"D:\\\x9C\x5C", "\x9C\x5C"},         // 0x5C as a second byte: no backslash
+        {"D:\\\x9C\x5C\\", "\\"},
+        {"\x9C\x5C\x5C", "\x5C"},               // a backslash after the character
+        {"ab\xD6", "\xD6"},                      // a lead byte cut off at the end stands alone
+        {kZhong + "\xD6", "\xD6"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(LastCharacter(cases[i].text), cases[i].expected) << "case " << i;
+}
+
 TEST(SplitText, Table) {
     struct SplitCase {
         std::string text, delimiter;

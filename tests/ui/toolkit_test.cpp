@@ -2,13 +2,17 @@
 // thread, and worker threads call in as the list loader and the monitor do.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "platform/ui/ui.h"
+#include "platform/window/window.h"
 #include "tests/support/ui_driver.h"
 
 namespace pg::ui {
@@ -27,11 +31,23 @@ constexpr ControlLayout kControls[] = {
      .columns = kColumns},
     {.kind = Kind::Timer, .name = "时钟", .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0},
     {Kind::PictureBox, "图片", nullptr, 320, 10, 20, 20},
+    {Kind::DropTarget, "拖放对象", nullptr, 0, 0, 0, 0},
+    {Kind::DropTarget, "拖放对象2", nullptr, 0, 0, 0, 0},
+    {Kind::PictureBox, "大图片", nullptr, 350, 10, 32, 32},
 };
 constexpr WindowLayout kWindow{"TestWindow", "工具测试", 400, 260, kCentered | kMinimizeBox, kControls};
 
 int g_ticks = 0;
 int g_key_downs = 0;
+int g_right_buttons = 0;
+bool g_menu_seen = false;
+
+void CALLBACK CloseAnyMenu(HWND, UINT, UINT_PTR, DWORD) {
+    if (FindWindowW(L"#32768", nullptr)) {
+        g_menu_seen = true;
+        EndMenu();
+    }
+}
 
 const std::vector<EventBinding>& Events() {
     static const std::vector<EventBinding> events = {
@@ -40,15 +56,20 @@ const std::vector<EventBinding>& Events() {
              ++g_key_downs;
              return false;
          }},
+        {.source = "组合框", .event = Event::RightButtonDown, .filter = [] {
+             ++g_right_buttons;
+             return false;
+         }},
     };
     return events;
 }
 
 class ToolkitTest : public ::testing::Test {
 protected:
+    // Once for the process: both suites use the one window.
     static void SetUpTestSuite() {
-        ASSERT_TRUE(Initialize());
-        ASSERT_TRUE(CreateFromLayout(kWindow, Events()));
+        static const bool ready = Initialize() && CreateFromLayout(kWindow, Events());
+        ASSERT_TRUE(ready);
     }
 
     Control C(const char* name) { return Find("TestWindow", name); }
@@ -57,10 +78,6 @@ protected:
     template <class F>
     bool PumpUntil(F done, unsigned ms = 5000) {
         return PumpMessagesUntil([](void* f) { return (*static_cast<F*>(f))(); }, &done, ms);
-    }
-
-    void ClearList() {
-        while (ListRowCount(C("列表")) > 0) ListDeleteRow(C("列表"), 0);
     }
 };
 
@@ -77,72 +94,232 @@ TEST_F(ToolkitTest, TextsCrossAsGbkThroughTheWideCalls) {
     EXPECT_EQ(GetText(Find("NoWindow", "按钮")), "");
 }
 
-TEST_F(ToolkitTest, ListRowsKeepTheirIdentityWhenOthersGo) {
-    ClearList();
-    Control list = C("列表");
-    EXPECT_EQ(ListCell(list, 0, 0), "") << "no row";
-    RowId ids[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ListAppendRow(list, &ids[i]), i);
-        ListSetCell(list, i, 1, "值" + std::to_string(i));
-        EXPECT_NE(ids[i], 0);
-        EXPECT_EQ(ListRowId(list, i), ids[i]);
+// Rows kept by a test: appended, removed and changed from any thread; the list sees
+// them as of its last catch-up.
+class TestSource : public ListSource {
+public:
+    int Append(std::vector<std::string> cells) {
+        std::lock_guard lock(mutex_);
+        rows_.push_back({++last_id_, std::move(cells)});
+        return last_id_;
     }
-    EXPECT_NE(ids[0], ids[1]);
-    EXPECT_EQ(ListCell(list, 0, 0), "") << "appended with an empty first cell";
-    ListSetCell(list, 7, 1, "x");
-    EXPECT_EQ(ListRowCount(list), 3) << "setting a missing row does nothing";
-    EXPECT_EQ(ListRowId(list, 7), 0);
+    void Remove(int id) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(rows_, [id](const Row& row) { return row.id == id; });
+    }
+    void Set(int id, size_t column, std::string text) {
+        std::lock_guard lock(mutex_);
+        for (Row& row : rows_)
+            if (row.id == id) row.cells.at(column) = std::move(text);
+        cells_changed_ = true;
+    }
 
-    ListDeleteRow(list, 0);
-    EXPECT_EQ(ListFindRow(list, ids[0]), -1);
-    EXPECT_EQ(ListFindRow(list, ids[2]), 1);
-    EXPECT_EQ(ListCellById(list, ids[2], 1), "值2");
-    ListSetCellById(list, ids[1], 0, "1");
-    EXPECT_EQ(ListCell(list, 0, 0), "1");
-    ListSetCellById(list, ids[0], 0, "gone");
-    EXPECT_EQ(ListCell(list, 0, 0), "1") << "a deleted row's identity reaches no other row";
-    EXPECT_EQ(ListSelection(list), -1);
+    ListChanges CatchUp() override {
+        std::lock_guard lock(mutex_);
+        ++catch_ups;
+        ListChanges changes;
+        for (size_t i = 0; i < shown_.size(); ++i)
+            if (std::none_of(rows_.begin(), rows_.end(), [&](const Row& row) { return row.id == shown_[i]; }))
+                changes.removed.push_back(static_cast<int>(i));
+        shown_.clear();
+        for (const Row& row : rows_) shown_.push_back(row.id);
+        changes.count = static_cast<int>(shown_.size());
+        changes.cells_changed = cells_changed_;
+        cells_changed_ = false;
+        return changes;
+    }
+    std::string CellText(int index, int column) override {
+        std::lock_guard lock(mutex_);
+        if (index < 0 || static_cast<size_t>(index) >= shown_.size() || column < 0) return {};
+        for (const Row& row : rows_)
+            if (row.id == shown_[static_cast<size_t>(index)])
+                return static_cast<size_t>(column) < row.cells.size() ? row.cells[static_cast<size_t>(column)] : "";
+        return {};
+    }
 
-    std::string long_text(5000, 'x');
-    ListSetCell(list, 0, 1, long_text);
-    EXPECT_EQ(ListCell(list, 0, 1), long_text) << "whole texts, of any length";
-}
+    std::atomic<int> catch_ups{0};
 
-TEST_F(ToolkitTest, WorkerCallsAreCarriedOutOnTheUserInterfaceThread) {
-    ClearList();
+private:
+    struct Row {
+        int id;
+        std::vector<std::string> cells;
+    };
+    std::mutex mutex_;
+    std::vector<Row> rows_;
+    std::vector<int> shown_;
+    int last_id_ = 0;
+    bool cells_changed_ = false;
+};
+
+class ToolkitListTest : public ToolkitTest {
+protected:
+    void SetUp() override { ListBindSource(list, &source); }
+    void TearDown() override { ListBindSource(list, nullptr); }
+
+    HWND ListHwnd() { return ChildAt(Top(), L"SysListView32", 10, 100); }
+    int Selected() {
+        return static_cast<int>(SendMessageW(ListHwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
+    void Select(int row) {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(ListHwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    }
+
     Control list = C("列表");
-    constexpr int kRows = 150;
+    TestSource source;
+};
+
+TEST_F(ToolkitListTest, EveryReaderGetsTheSourcesRows) {
+    EXPECT_EQ(ListRowCount(list), 0);
+    EXPECT_EQ(ListCell(list, 0, 0), "") << "no row";
+    const std::string long_text(5000, 'x');
+    source.Append({"1", "值一"});
+    source.Append({"2", long_text});
+    source.Append({"20", "\xA3\xBA"});
+    ListSourceChanged(source);  // on this thread: at once
+    EXPECT_EQ(ListRowCount(list), 3);
+    EXPECT_EQ(ListCell(list, 0, 1), "值一");
+    EXPECT_EQ(ListCell(list, 1, 1), long_text) << "whole texts, of any length";
+    EXPECT_EQ(ListCell(list, 2, 1), "\xA3\xBA");
+    EXPECT_EQ(ListCell(list, 3, 0), "") << "a row that does not exist";
+    EXPECT_EQ(ListCell(list, 0, 9), "") << "a column that does not exist";
+
+    // A reader with a small buffer gets the text cut to it, as from a list that
+    // stores its texts.
+    wchar_t buf[4] = {L'?', L'?', L'?', L'?'};
+    LVITEMW item{};
+    item.iSubItem = 1;
+    item.pszText = buf;
+    item.cchTextMax = 4;
+    EXPECT_EQ(SendMessageW(ListHwnd(), LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&item)), 3);
+    EXPECT_EQ(std::wstring(buf), L"xxx");
+
+    // A worker reads through the user-interface thread, like any control operation.
+    std::string from_worker;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        for (int i = 0; i < kRows; ++i) {
-            RowId id = 0;
-            ListAppendRow(list, &id);
-            ListSetCellById(list, id, 0, std::to_string(i));
-            ListSetCellById(list, id, 1, "v" + std::to_string(i));
-        }
-        std::vector<std::string> cells{"last", "v-last"};
-        ListAppendRowWith(list, cells);
+        from_worker = ListCell(list, 0, 1);
         done = true;
     });
-    // Meanwhile this thread deletes the oldest rows: the worker's cells still land
-    // in their own rows.
-    int deleted = 0;
-    EXPECT_TRUE(PumpUntil([&] {
-        if (ListRowCount(list) > 10 && deleted < 100) {
-            ListDeleteRow(list, 0);
-            ++deleted;
-        }
-        return done.load();
-    }));
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
     worker.join();
-    int n = ListRowCount(list);
-    EXPECT_EQ(n, kRows + 1 - deleted);
-    for (int r = 0; r < n; ++r) {
-        std::string first = ListCell(list, r, 0);
-        EXPECT_EQ(ListCell(list, r, 1), "v" + (first == "last" ? std::string("-last") : first)) << "row " << r;
+    EXPECT_EQ(from_worker, "值一");
+
+    // Type-ahead: the first cell is searched from a start row, wrapping around.
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARTIAL | LVFI_WRAP;
+    find.psz = L"2";
+    EXPECT_EQ(SendMessageW(ListHwnd(), LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 1);
+    find.psz = L"1";
+    EXPECT_EQ(SendMessageW(ListHwnd(), LVM_FINDITEMW, 2, reinterpret_cast<LPARAM>(&find)), 0) << "wrapped";
+    find.flags = LVFI_PARTIAL;
+    EXPECT_EQ(SendMessageW(ListHwnd(), LVM_FINDITEMW, 2, reinterpret_cast<LPARAM>(&find)), -1) << "not wrapped";
+    find.flags = LVFI_STRING;
+    find.psz = L"20";
+    EXPECT_EQ(SendMessageW(ListHwnd(), LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+    find.psz = L"9";
+    EXPECT_EQ(SendMessageW(ListHwnd(), LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), -1);
+}
+
+// A row removed on the user-interface thread leaves the list at once, and the
+// selection stays with the row it was on.
+TEST_F(ToolkitListTest, RemovalsMoveTheSelectionWithTheRows) {
+    int ids[4];
+    for (int i = 0; i < 4; ++i) ids[i] = source.Append({std::to_string(i), "v" + std::to_string(i)});
+    ListSourceChanged(source);
+    Select(2);
+    ASSERT_EQ(ListSelection(list), 2);
+
+    source.Remove(ids[0]);
+    ListSourceChanged(source);
+    EXPECT_EQ(ListRowCount(list), 3);
+    EXPECT_EQ(ListSelection(list), 1) << "the selected row moved up";
+    EXPECT_EQ(ListCell(list, 1, 1), "v2");
+
+    source.Remove(ids[3]);
+    source.Remove(ids[1]);
+    ListSourceChanged(source);
+    EXPECT_EQ(ListRowCount(list), 1);
+    EXPECT_EQ(ListSelection(list), 0);
+    EXPECT_EQ(ListCell(list, 0, 1), "v2");
+
+    source.Remove(ids[2]);
+    ListSourceChanged(source);
+    EXPECT_EQ(ListRowCount(list), 0);
+    EXPECT_EQ(ListSelection(list), -1) << "the selected row is gone";
+}
+
+// A worker's changes never wait for this thread: they reach the list through one
+// posted message, however many there were.
+int g_list_paints = 0;
+
+LRESULT CALLBACK CountPaints(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_PAINT) ++g_list_paints;
+    return DefSubclassProc(h, msg, wp, lp);
+}
+
+// A worker's changes never wait for this thread: they reach the list through one
+// posted message, however many there were, and the list paints once.
+TEST_F(ToolkitListTest, WorkerChangesArePostedAndTakenUpTogether) {
+    HWND hwnd = ListHwnd();
+    ASSERT_TRUE(SetWindowSubclass(hwnd, CountPaints, 1, 0));
+    auto settle = [&] {
+        PumpUntil([&] { return !GetUpdateRect(hwnd, nullptr, FALSE); }, 2000);
+        PumpUntil([] { return false; }, 50);  // a further message, if any, arrives meanwhile
+    };
+    std::vector<int> ids;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "1000 rows appended and given a status" : "1000 statuses");
+        settle();
+        const int catch_ups = source.catch_ups.load();
+        g_list_paints = 0;
+        std::thread worker([&] {
+            for (int i = 0; i < 1000; ++i) {
+                if (round == 0) {
+                    ids.push_back(source.Append({std::to_string(i), ""}));
+                    ListSourceChanged(source);
+                }
+                source.Set(ids[static_cast<size_t>(i)], 1, "状态" + std::to_string(round) + "-" + std::to_string(i));
+                ListSourceChanged(source);
+            }
+        });
+        worker.join();  // this thread takes no message meanwhile: a waiting worker would hang here
+        EXPECT_EQ(source.catch_ups.load(), catch_ups);
+        EXPECT_EQ(g_list_paints, 0);
+        EXPECT_EQ(ListRowCount(list), round == 0 ? 0 : 1000) << "no row shown before the message is taken";
+        settle();
+        EXPECT_EQ(source.catch_ups.load(), catch_ups + 1) << "one catch-up";
+        EXPECT_EQ(g_list_paints, 1) << "one repaint";
+        EXPECT_EQ(ListRowCount(list), 1000);
+        EXPECT_EQ(ListCell(list, 999, 1), "状态" + std::to_string(round) + "-999");
     }
-    EXPECT_EQ(ListCell(list, n - 1, 0), "last");
+    RemoveWindowSubclass(hwnd, CountPaints, 1);
+}
+
+TEST_F(ToolkitListTest, ChangesAfterTheListIsGoneDoNothing) {
+    static constexpr ControlLayout kOther[] = {
+        {.kind = Kind::ListView, .name = "列表", .parent = nullptr, .x = 0, .y = 0, .width = 200, .height = 100,
+         .columns = kColumns},
+    };
+    static constexpr WindowLayout kOtherWindow{"OtherWindow", "另一个", 240, 160, kCentered, kOther};
+    ASSERT_TRUE(CreateFromLayout(kOtherWindow, {}));
+    TestSource other;
+    ListBindSource(Find("OtherWindow", "列表"), &other);
+    const int bound = other.catch_ups.load();
+    EXPECT_EQ(bound, 1) << "binding catches up";
+    CloseWindow("OtherWindow");
+    other.Append({"1"});
+    ListSourceChanged(other);
+    std::thread worker([&] {
+        other.Append({"2"});
+        ListSourceChanged(other);
+    });
+    worker.join();
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(other.catch_ups.load(), bound) << "no list to catch up";
+    EXPECT_EQ(ListRowCount(Find("OtherWindow", "列表")), 0);
 }
 
 TEST_F(ToolkitTest, ComboItemsCarry32BitValues) {
@@ -187,6 +364,65 @@ TEST_F(ToolkitTest, KeyDownFilterDiscardsKeysOfTheComboAndItsEditField) {
     PostMessageW(edit, WM_CHAR, L'z', 1);  // goes through: only key-downs are filtered
     EXPECT_TRUE(PumpUntil([&] { return GetText(combo) == "z"; }));
     EXPECT_EQ(g_key_downs, 1);
+}
+
+TEST_F(ToolkitTest, WaitsThatHandleMessagesFilterLikeTheMessageLoop) {
+    // PumpedWait and DispatchPendingMessages handle messages through platform/window:
+    // a key or a right click on the combo box must be discarded there too.
+    Control combo = C("组合框");
+    SetText(combo, "");
+    HWND edit = GetWindow(ChildAt(Top(), L"ComboBox", 10, 40), GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    g_key_downs = 0;
+    g_right_buttons = 0;
+    PostMessageW(edit, WM_KEYDOWN, 'A', 1);     // translated, it would type "a"
+    PostMessageW(edit, WM_SYSKEYDOWN, VK_DOWN, 1);
+    PostMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(edit, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));  // would open the edit field's menu
+    PostMessageW(edit, WM_CHAR, L'z', 1);
+    // Should a menu open, it would hold this thread: a timer closes it again.
+    g_menu_seen = false;
+    UINT_PTR guard = SetTimer(nullptr, 0, 300, CloseAnyMenu);
+    pg::platform::DispatchWaitingMessages();
+    KillTimer(nullptr, guard);
+    EXPECT_EQ(g_key_downs, 2);
+    EXPECT_EQ(g_right_buttons, 2);
+    EXPECT_EQ(GetText(combo), "z") << "only the character went through";
+    EXPECT_FALSE(g_menu_seen) << "no context menu";
+}
+
+TEST_F(ToolkitTest, ModalLoopEndsWhenItsWindowGoesInsideASentMessage) {
+    // Closed by a message sent from another thread, the window goes while the loop
+    // waits in GetMessage with nothing posted.
+    HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> woken_by_hand{false};
+    std::thread closer([&, ui = GetCurrentThreadId()] {
+        HWND dialog = nullptr;
+        while (!(dialog = FindWindowW(L"PgWindow", L"安静对话框"))) Sleep(5);
+        Sleep(50);
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(returned, 3000) != WAIT_OBJECT_0) {
+            woken_by_hand = true;
+            PostThreadMessageW(ui, WM_NULL, 0, 0);
+        }
+    });
+    static constexpr ControlLayout kNone[] = {{Kind::Button, "按钮", nullptr, 10, 10, 80, 20, "关"}};
+    static constexpr WindowLayout kQuietDialog{"QuietDialog", "安静对话框", 200, 120, kCentered, kNone};
+    RunModal(kQuietDialog, {});
+    SetEvent(returned);
+    closer.join();
+    CloseHandle(returned);
+    EXPECT_FALSE(woken_by_hand) << "the loop went on waiting after its window had gone";
+    EXPECT_EQ(FindWindowW(L"PgWindow", L"安静对话框"), nullptr);
+}
+
+TEST_F(ToolkitTest, DropTargetBindsToAnotherControlsWindowOnce) {
+    EXPECT_TRUE(BindDropTarget(C("拖放对象"), C("编辑框")));
+    EXPECT_TRUE(BindDropTarget(C("拖放对象"), C("编辑框"))) << "bound again: the old binding goes first";
+    EXPECT_FALSE(BindDropTarget(C("拖放对象2"), C("编辑框"))) << "the window has a drop target already";
+    EXPECT_TRUE(BindDropTarget(C("拖放对象2"), C("按钮")));
+    EXPECT_FALSE(BindDropTarget(C("拖放对象"), C("时钟"))) << "a timer has no window";
+    EXPECT_FALSE(BindDropTarget(C("按钮"), C("编辑框"))) << "not a drop target";
 }
 
 TEST_F(ToolkitTest, PictureIsScaledIntoTheBoxWithItsTransparency) {
@@ -275,6 +511,55 @@ TEST_F(ToolkitTest, CursorDataServesAsPictureAndPointer) {
     SendMessageW(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), arrow) << "the default pointer again";
     SetPicture(C("图片"), "");
+}
+
+TEST_F(ToolkitTest, FinderCursorImageIsTheBoxsPictureAndPointerWithItsHotSpotAtTheCorner) {
+    std::ifstream file(pg::test::Env("PG_SOURCE_DIR") + "/app/res/finder.cur", std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    ASSERT_GT(bytes.str().size(), 4096u);
+    HWND box = ChildAt(Top(), L"PgPicture", 350, 10);
+    ASSERT_NE(box, nullptr);
+    SetPointer(C("大图片"), bytes.str());
+    SetPicture(C("大图片"), bytes.str());
+
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    SendMessageW(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    HCURSOR pointer = GetCursor();
+    ASSERT_NE(pointer, arrow);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(pointer, &info));
+    EXPECT_FALSE(info.fIcon) << "a cursor";
+    EXPECT_EQ(info.xHotspot, 0u);
+    EXPECT_EQ(info.yHotspot, 0u);
+    BITMAP colour{};
+    ASSERT_NE(info.hbmColor, nullptr) << "a colour image, not a mask";
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, 32);
+    EXPECT_EQ(colour.bmHeight, 32);
+    EXPECT_EQ(colour.bmBitsPixel, 32);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+
+    // The picture, 1:1 in the 32 x 32 box: the cross's middle dark, the corners clear.
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 32, 32);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+    int dark = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) dark += GetRValue(GetPixel(mem, x, y)) < 100;
+    COLORREF middle = GetPixel(mem, 16, 16), corner = GetPixel(mem, 1, 1);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    EXPECT_LT(GetRValue(middle), 100);
+    EXPECT_EQ(corner, GetSysColor(COLOR_BTNFACE));
+    EXPECT_GT(dark, 80) << "ring and cross";
+    EXPECT_LT(dark, 400);
 }
 
 constexpr ControlLayout kFontControls[] = {
