@@ -2,6 +2,7 @@
 
 #include "platform/core/encoding.h"
 #include "platform/net/tls_verify.h"
+#include "platform/thread/thread.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -14,8 +15,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace pg::net {
@@ -106,26 +105,23 @@ struct Lookup {
 
 ADDRINFOW* Resolve(const std::wstring& host, const std::wstring& port, int ms, Status& status) {
     auto lookup = std::make_shared<Lookup>();
-    try {
-        std::thread([lookup, host, port] {
-            ADDRINFOW hints = {};
-            hints.ai_family = AF_UNSPEC;
-            hints.ai_socktype = SOCK_STREAM;
-            hints.ai_protocol = IPPROTO_TCP;
-            ADDRINFOW* found = nullptr;
-            if (GetAddrInfoW(host.c_str(), port.c_str(), &hints, &found) != 0) found = nullptr;
-            std::lock_guard<std::mutex> lock(lookup->mutex);
-            if (lookup->abandoned) {
-                if (found) FreeAddrInfoW(found);
-                return;
-            }
-            lookup->result = found;
-            lookup->done = true;
-            lookup->done_signal.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return nullptr;
-    }
+    const bool started = StartWorkerThread([lookup, host, port] {
+        ADDRINFOW hints = {};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        ADDRINFOW* found = nullptr;
+        if (GetAddrInfoW(host.c_str(), port.c_str(), &hints, &found) != 0) found = nullptr;
+        std::lock_guard<std::mutex> lock(lookup->mutex);
+        if (lookup->abandoned) {
+            if (found) FreeAddrInfoW(found);
+            return;
+        }
+        lookup->result = found;
+        lookup->done = true;
+        lookup->done_signal.notify_all();
+    });
+    if (!started) return nullptr;
     std::unique_lock<std::mutex> lock(lookup->mutex);
     if (!lookup->done_signal.wait_for(lock, std::chrono::milliseconds(ms), [&] { return lookup->done; })) {
         lookup->abandoned = true;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace pg {
 namespace {
@@ -56,18 +57,21 @@ TEST(MailThreads, WorkerNoticesMeetTheConnectButton) {
         }
     });
 
+    // At least kNotices, and on until one has arrived: a notice that meets the
+    // session closed is refused, so the count alone proves nothing went out.
     constexpr int kNotices = 30;
-    std::atomic<int> sent{0};
+    constexpr int kMostNotices = 300;
+    std::atomic<bool> worker_done{false};
     std::thread worker([&] {
-        for (int i = 0; i < kNotices; ++i) {
+        for (int i = 0; i < kMostNotices && (i < kNotices || test::RecordedMails().empty()); ++i) {
             SendNotification("[进程守护]异常通知", "worker " + std::to_string(i));
-            ++sent;
         }
+        worker_done = true;
     });
     // 按钮4 as a user would press it: whenever it is on. Its work runs on a thread of
     // its own, whose outcome comes back through this thread's messages.
     int toggles = 0;
-    while (sent < kNotices) {
+    while (!worker_done) {
         if (ui::IsEnabled(field("按钮4"))) {
             ToggleSmtpSession();  // on this, the window's thread
             ++toggles;
@@ -84,8 +88,10 @@ TEST(MailThreads, WorkerNoticesMeetTheConnectButton) {
     EXPECT_GT(toggles, 1);
     const std::string status = ui::GetText(field("透明标签6"));
     EXPECT_EQ(status.rfind(kStatusPrefix, 0), 0u) << GbkToUtf8(status);
-    // Every mail that went out went out whole.
-    for (auto& m : test::RecordedMails()) {
+    // Every mail that went out went out whole, and some did.
+    std::vector<test::MailRecord> mails = test::RecordedMails();
+    EXPECT_FALSE(mails.empty());
+    for (auto& m : mails) {
         EXPECT_EQ(m["subject"], GbkToUtf8("[进程守护]异常通知"));
         EXPECT_EQ(m["body"].rfind("worker ", 0), 0u) << m["body"];
         EXPECT_EQ(m["tls"], "1");

@@ -102,21 +102,14 @@ bool TrustSmtpTestAuthority() {
     PCCERT_CONTEXT ca = CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                                      static_cast<DWORD>(der.size()));
     if (!ca) return false;
-    // The current user's Root store: Wine re-syncs the machine's Root store with the
-    // host's certificates when a process first loads its roots, and an addition there
-    // was seen lost now and then while the fresh prefix's processes started. Added
-    // until a new chain engine trusts it all the same.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool trusted = false;
-    while (!trusted && std::chrono::steady_clock::now() < deadline) {
-        HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-        if (store) {
-            CertAddCertificateContextToStore(store, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-            CertCloseStore(store, 0);
-        }
-        trusted = TrustedNow(ca);
-        if (!trusted) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The current user's Root store: the machine's Root store under Wine is filled
+    // with the host's certificates by the first process that opens it.
+    bool added = false;
+    if (HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root")) {
+        added = CertAddCertificateContextToStore(store, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+        CertCloseStore(store, 0);  // written to the registry here
     }
+    const bool trusted = added && TrustedNow(ca);
     CertFreeCertificateContext(ca);
     return trusted;
 }
