@@ -5,24 +5,13 @@
 #include "config/section_names.h"
 #include "platform/files/files.h"
 #include "text/files.h"
+#include "text/gbk.h"
 
 namespace pg {
 
 namespace {
 
 constexpr size_t kMaxValueBytes = 10239;  // the Windows call's 10240-byte buffer less its NUL
-
-// At most `limit` bytes, never ending inside a double-byte character.
-std::string_view CutValue(std::string_view v, size_t limit) {
-    if (v.size() <= limit) return v;
-    size_t i = 0;
-    while (i < limit) {
-        size_t len = static_cast<unsigned char>(v[i]) >= 0x80 ? 2 : 1;
-        if (i + len > limit) break;
-        i += len;
-    }
-    return v.substr(0, i);
-}
 
 // A value is one line: anything from a line break on would become lines (even
 // sections) of its own, so it is cut there.
@@ -49,7 +38,7 @@ std::string ReadProfileValue(std::string_view file, std::string_view section, st
         if (ReadFileBytes(file, bytes) != ReadStatus::kOk) return {};
     }
     ini::Location loc = ini::Locate(bytes, section, key);
-    return std::string(CutValue(ini::ValueOf(bytes, loc), kMaxValueBytes));
+    return std::string(gbk::PrefixWithin(ini::ValueOf(bytes, loc), kMaxValueBytes));
 }
 
 bool WriteProfileValue(std::string_view file, std::string_view section, std::string_view key,
@@ -126,7 +115,7 @@ void ReadAllSections(std::string_view file, std::span<const std::string_view> ke
         for (size_t k = 0; body != std::string_view::npos && k < wanted.size(); ++k) {
             if (wanted[k].empty()) continue;
             const ini::Location loc = ini::LocateKey(bytes, body, wanted[k]);
-            section.values[k] = CutValue(ini::ValueOf(bytes, loc), kMaxValueBytes);
+            section.values[k] = gbk::PrefixWithin(ini::ValueOf(bytes, loc), kMaxValueBytes);
         }
         section.name = std::move(name);
         take(section, names.size());

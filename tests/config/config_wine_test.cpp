@@ -358,6 +358,7 @@ TEST(ProfileCompatibility, WritesLikeWritePrivateProfileString) {
         {"[s]\r\nk=1\r\n[t]\r\nk=2\r\n", "u", "k", "4"},
         {"[1]\r\n窗口标题=记事本\r\n[3]\r\n窗口标题=\r\n", "2", "窗口标题", "写字板"},
         {"[S]\r\nKey=1\r\n", "s", "key", "2"},
+        {"[s]\r\n", "\x80", "k", "v"},  // 0x80 stands alone: a section name of its own
     };
     const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\compat-write";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
@@ -425,6 +426,12 @@ TEST(ProfileCompatibility, ReadsLikeGetPrivateProfileString) {
         {"[\xC4\x5D]\r\nk=v\r\n", "\xC4\x5D", "k", "v", nullptr, true},
         {"[发信参数]\r\n收信邮箱=a@b.c\r\n", "发信参数", "收信邮箱", "a@b.c", nullptr, true},
         {"[s]\r\nk=\xD6", "s", "k", "\xD6", "?", true},  // Wine substitutes the broken byte
+        // 0x80 and 0xFF stand alone: a "]" after them closes the header, a letter after
+        // them folds, and a value of them is cut at a byte.
+        {"[\x80]\r\nk=v\r\n", "\x80", "k", "v", nullptr, true},
+        {"[\xFF]\r\nk=v\r\n", "\xFF", "k", "v", nullptr, true},
+        {"[\x80" "A]\r\nk=v\r\n", "\x80" "a", "k", "v", nullptr, true},
+        {"[s]\r\nk=" + std::string(10240, '\x80') + "\r\n", "s", "k", std::string(10239, '\x80'), nullptr, true},
         // Wine stops before the character that does not fit but leaves the buffer's last
         // byte unwritten (here the 0x7F fill) in front of the terminating NUL.
         {"[s]\r\nk=" + zhong6000 + "\r\n", "s", "k", zhong6000.substr(0, 10238), wine_half_char.c_str(), true},
