@@ -26,18 +26,22 @@ constexpr ui::Column kListColumns[] = {
     {"状态", 160},
 };
 
+constexpr const char* kPages[] = {"程序列表", "设置"};
+constexpr const char* kSmtpHosts[] = {"smtp.qq.com"};
+
 constexpr ui::ControlLayout kControls[] = {
     {Kind::Button, "按钮1", nullptr, 20, 20, 80, 20, "监视"},
     {.kind = Kind::PictureBox, .name = "图片框1", .parent = nullptr, .x = 120, .y = 20, .width = 20, .height = 20,
      .picture = "ENVELOPE"},
     {Kind::Label, "透明标签6", nullptr, 142, 20, 316, 20, "发信服务：等待连接"},
-    {Kind::TabControl, "高级选择夹1", nullptr, 20, 50, 580, 252, "程序列表|设置"},
+    {.kind = Kind::TabControl, .name = "高级选择夹1", .parent = nullptr, .x = 20, .y = 50, .width = 580, .height = 252,
+     .items = kPages},
     {.kind = Kind::ListView, .name = "超级列表框1", .parent = "程序列表", .x = 0, .y = 22, .width = 580, .height = 230,
      .columns = kListColumns},
     {Kind::GroupBox, "分组框1", "设置", 10, 30, 320, 210, "异常通知"},
     {Kind::Label, "透明标签1", "分组框1", 20, 20, 70, 20, "SMTP服务器："},
     {.kind = Kind::ComboBox, .name = "组合框1", .parent = "分组框1", .x = 90, .y = 20, .width = 150, .height = 20,
-     .items = "smtp.qq.com"},
+     .items = kSmtpHosts},
     {Kind::Label, "透明标签2", "分组框1", 20, 50, 70, 20, "服务器端口："},
     {Kind::EditBox, "编辑框1", "分组框1", 90, 50, 150, 20},
     {Kind::Label, "透明标签3", "分组框1", 20, 80, 70, 20, "　　用户名："},

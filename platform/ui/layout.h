@@ -12,10 +12,10 @@ enum class Kind {
     Button,
     PictureBox,
     Label,       // transparent label: text drawn over the parent's background
-    TabControl,  // `text` holds the page titles joined by "|"
+    TabControl,  // `items` holds the page titles
     ListView,    // report view; `columns` gives the columns; rows from a ListSource (ui.h)
     GroupBox,
-    ComboBox,    // drop-down with edit field; `items` holds list items joined by "|"
+    ComboBox,    // drop-down with edit field; `items` holds its list items
     EditBox,
     Timer,       // not visible; `period` in milliseconds, 0 for stopped
     DropTarget,  // not visible; bound to a window with BindDropTarget
@@ -41,7 +41,7 @@ struct ControlLayout {
     const char* text = "";
     unsigned settings = 0;
     std::span<const Column> columns = {};
-    const char* items = "";
+    std::span<const char* const> items = {};
     int period = 0;
     // Name of an RCDATA resource of the exe holding the picture (PNG), or nullptr.
     const char* picture = nullptr;

@@ -21,10 +21,13 @@ namespace {
 using pg::test::ChildAt;
 
 constexpr Column kColumns[] = {{"甲", 50}, {"乙", 50}};
+constexpr const char* kTwoItems[] = {"甲", "乙"};
+constexpr const char* kOneItem[] = {"甲"};
+constexpr const char* kPages[] = {"甲页", "乙页"};
 constexpr ControlLayout kControls[] = {
     {Kind::Button, "按钮", nullptr, 10, 10, 80, 20, "点我"},
     {.kind = Kind::ComboBox, .name = "组合框", .parent = nullptr, .x = 10, .y = 40, .width = 150, .height = 20,
-     .items = "甲|乙"},
+     .items = kTwoItems},
     {Kind::EditBox, "编辑框", nullptr, 10, 70, 150, 20},
     {Kind::Label, "标签", nullptr, 170, 70, 100, 20, "标签："},
     {.kind = Kind::ListView, .name = "列表", .parent = nullptr, .x = 10, .y = 100, .width = 300, .height = 100,
@@ -563,14 +566,15 @@ TEST_F(ToolkitTest, FinderCursorImageIsTheBoxsPictureAndPointerWithItsHotSpotAtT
 }
 
 constexpr ControlLayout kFontControls[] = {
-    {Kind::TabControl, "选择夹", nullptr, 10, 10, 300, 200, "甲页|乙页"},
+    {.kind = Kind::TabControl, .name = "选择夹", .parent = nullptr, .x = 10, .y = 10, .width = 300, .height = 200,
+     .items = kPages},
     {.kind = Kind::ListView, .name = "列表", .parent = "甲页", .x = 0, .y = 22, .width = 300, .height = 170,
      .columns = kColumns},
     {Kind::GroupBox, "分组框", "乙页", 10, 30, 200, 150, "分组"},
     {Kind::Label, "标签", "分组框", 10, 20, 60, 20, "标签："},
     {Kind::EditBox, "编辑框", "分组框", 70, 20, 100, 20},
     {.kind = Kind::ComboBox, .name = "组合框", .parent = "分组框", .x = 70, .y = 50, .width = 100, .height = 20,
-     .items = "甲"},
+     .items = kOneItem},
     {Kind::Button, "按钮", "分组框", 70, 80, 60, 20, "按钮"},
 };
 constexpr WindowLayout kFontWindow{"FontWindow", "字体", 340, 260, kCentered, kFontControls};
