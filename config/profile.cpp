@@ -4,7 +4,6 @@
 #include "config/profile_lock.h"
 #include "config/section_names.h"
 #include "platform/files/files.h"
-#include "text/files.h"
 #include "text/gbk.h"
 
 namespace pg {
@@ -35,7 +34,7 @@ std::string ReadProfileValue(std::string_view file, std::string_view section, st
     std::string bytes;
     {
         std::lock_guard<std::mutex> hold(ProfileFileLock());
-        if (ReadFileBytes(file, bytes) != ReadStatus::kOk) return {};
+        if (ReadWholeFile(file, bytes) != ReadStatus::kOk) return {};
     }
     ini::Location loc = ini::Locate(bytes, section, key);
     return std::string(gbk::PrefixWithin(ini::ValueOf(bytes, loc), kMaxValueBytes));
@@ -52,7 +51,7 @@ bool WriteProfileValue(std::string_view file, std::string_view section, std::str
 
     std::lock_guard<std::mutex> hold(ProfileFileLock());
     std::string bytes;
-    ReadStatus status = ReadFileBytes(file, bytes);
+    ReadStatus status = ReadWholeFile(file, bytes);
     if (status == ReadStatus::kFailed) return false;  // never overwrite what we could not read
 
     ini::Location loc = ini::Locate(bytes, section, key);
@@ -95,7 +94,7 @@ void ReadAllSections(std::string_view file, std::span<const std::string_view> ke
         // The keyed reader opens the file denying other writers, the lister with
         // sharing open to all: while another program writes it, the names are
         // listed and every value reads as missing.
-        values_readable = ReadFileBytes(file, bytes) == ReadStatus::kOk;
+        values_readable = ReadWholeFile(file, bytes) == ReadStatus::kOk;
         if (!values_readable) {
             bytes.clear();
             SharedFileReader reader(file);

@@ -8,11 +8,11 @@
 #include "config/profile_text.h"
 #include "inspect/process_queries.h"
 #include "inspect/window_queries.h"
+#include "platform/files/files.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
 #include "programs/add_program.h"
 #include "programs/program_table.h"
-#include "text/files.h"
 
 namespace pg {
 

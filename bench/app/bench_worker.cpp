@@ -17,7 +17,7 @@
 #include "config/config_path.h"
 #include "platform/ui/ui.h"
 #include "programs/program_table.h"
-#include "text/files.h"
+#include "platform/files/files.h"
 
 namespace {
 
