@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace pg::ui {
 
@@ -92,5 +93,11 @@ struct EventBinding {
     std::function<bool()> filter = {};
     std::function<void(const std::string&)> dropped = {};
 };
+
+// Names of a layout and its bindings that fit nothing, each as a line of text: a
+// binding whose source is no control of a kind that raises the event (no menu item,
+// not the window), a binding without its routine or bound twice, a parent that names
+// no earlier control or tab page, a name given twice. Empty when everything fits.
+std::vector<std::string> LayoutFaults(const WindowLayout& layout, std::span<const EventBinding> events);
 
 }  // namespace pg::ui

@@ -390,6 +390,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
 }
 
 HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> events) {
+    DeclareWindow(layout, events);
     auto owned = std::make_unique<WindowState>();
     WindowState* w = owned.get();
     w->name = layout.name;
@@ -599,6 +600,7 @@ void RunModal(const WindowLayout& layout, std::span<const EventBinding> events) 
 
 void CloseWindow(std::string_view window) {
     OnUi([&] {
+        CheckWindowName("CloseWindow", window);
         if (WindowState* w = WindowByName(window)) DestroyWindow(w->hwnd);
     });
 }
@@ -636,6 +638,7 @@ void RunOnUiThread(const std::function<void()>& fn) { OnUi(fn); }
 Control Find(std::string_view window, std::string_view control) {
     Control out;
     OnUi([&] {
+        CheckControlName("Find", window, control);
         if (WindowState* w = WindowByName(window))
             for (auto& c : w->controls)
                 if (c->name == control) {

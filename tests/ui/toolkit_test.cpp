@@ -40,6 +40,9 @@ constexpr ControlLayout kControls[] = {
 };
 constexpr WindowLayout kWindow{"TestWindow", "工具测试", 400, 260, kCentered | kMinimizeBox, kControls};
 
+// Names that fit nothing, as the toolkit reports them.
+std::vector<std::string> g_name_faults;
+
 int g_ticks = 0;
 int g_key_downs = 0;
 int g_right_buttons = 0;
@@ -71,8 +74,14 @@ class ToolkitTest : public ::testing::Test {
 protected:
     // Once for the process: both suites use the one window.
     static void SetUpTestSuite() {
+        SetNameFaultHandler([](std::string_view fault) { g_name_faults.emplace_back(fault); });
         static const bool ready = Initialize() && CreateFromLayout(kWindow, Events());
         ASSERT_TRUE(ready);
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(g_name_faults, std::vector<std::string>{}) << "names that fit nothing";
+        g_name_faults.clear();
     }
 
     Control C(const char* name) { return Find("TestWindow", name); }
@@ -95,6 +104,53 @@ TEST_F(ToolkitTest, TextsCrossAsGbkThroughTheWideCalls) {
     EXPECT_EQ(GetText(Control{}), "") << "a null control gives the empty text";
     EXPECT_EQ(GetText(Find("TestWindow", "没有")), "");
     EXPECT_EQ(GetText(Find("NoWindow", "按钮")), "");
+    EXPECT_EQ(g_name_faults, (std::vector<std::string>{"Find: window \"TestWindow\" has no control \"没有\"",
+                                                       "Find: no window \"NoWindow\" is known"}));
+    g_name_faults.clear();
+}
+
+// A name that fits nothing is reported, never quietly ignored: a binding when its
+// window is built or declared, and a lookup by name on the user-interface thread or
+// from a worker. A declared window that is not open is no fault, only a miss.
+TEST_F(ToolkitTest, NamesThatFitNothingAreReported) {
+    static constexpr ControlLayout kOdd[] = {{Kind::Button, "按钮", nullptr, 10, 10, 80, 20, "按钮"}};
+    static constexpr const char* kItems[] = {"添加"};
+    static constexpr MenuLayout kMenu{"菜单", true, kItems};
+    static constexpr WindowLayout kOddWindow{"OddWindow", "名称", 200, 100, kCentered, kOdd, &kMenu};
+    const std::vector<EventBinding> events = {{"按钮2", Event::Clicked, [] {}}, {"删除", Event::MenuChosen, [] {}}};
+    ASSERT_TRUE(CreateFromLayout(kOddWindow, events)) << "the window comes up all the same";
+    EXPECT_EQ(g_name_faults,
+              (std::vector<std::string>{
+                  "OddWindow: Clicked of \"按钮2\": the window has no source of that name that raises it",
+                  "OddWindow: MenuChosen of \"删除\": the window has no menu item of that name that raises it"}));
+    g_name_faults.clear();
+
+    EXPECT_TRUE(Find("OddWindow", "按钮"));
+    SetMenuItemVisible("OddWindow", "添加", false);
+    EXPECT_TRUE(g_name_faults.empty());
+    SetMenuItemVisible("OddWindow", "移除", false);
+    std::atomic<int> found{-1};
+    std::thread worker([&] { found = Find("OddWindow", "按钮3") ? 1 : 0; });
+    EXPECT_TRUE(PumpUntil([&] { return found.load() != -1; }));  // the lookup is carried out here
+    worker.join();
+    EXPECT_EQ(found.load(), 0);
+    ShowPopupMenu("NoWindow");
+    CloseWindow("NoWindow");
+    EXPECT_EQ(g_name_faults, (std::vector<std::string>{
+                                 "SetMenuItemVisible: window \"OddWindow\" has no menu item \"移除\"",
+                                 "Find: window \"OddWindow\" has no control \"按钮3\"",
+                                 "ShowPopupMenu: no window \"NoWindow\" is known",
+                                 "CloseWindow: no window \"NoWindow\" is known",
+                             }));
+    g_name_faults.clear();
+
+    // Declared, not built: its names are known, its controls not there.
+    static constexpr WindowLayout kLater{"LaterWindow", "", 200, 100, kCentered, kOdd};
+    DeclareWindow(kLater, {});
+    EXPECT_FALSE(Find("LaterWindow", "按钮"));
+    EXPECT_TRUE(g_name_faults.empty());
+    CloseWindow("OddWindow");
+    EXPECT_FALSE(Find("OddWindow", "按钮")) << "closed: a miss, no fault";
 }
 
 // Rows kept by a test: appended, removed and changed from any thread; the list sees
@@ -157,7 +213,10 @@ private:
 class ToolkitListTest : public ToolkitTest {
 protected:
     void SetUp() override { ListBindSource(list, &source); }
-    void TearDown() override { ListBindSource(list, nullptr); }
+    void TearDown() override {
+        ListBindSource(list, nullptr);
+        ToolkitTest::TearDown();
+    }
 
     HWND ListHwnd() { return ChildAt(Top(), L"SysListView32", 10, 100); }
     int Selected() {
