@@ -147,7 +147,8 @@ std::string ResourceData(const char* name);
 // Find, menu item or window operation naming a window no layout has, or a control or
 // menu item its window's layout lacks. Each fault goes to the handler: by default to
 // the debugger's output and, in a debug build, into a message box, after which the
-// process aborts. Tests install their own. User-interface thread only.
+// process aborts. Tests install their own. The handler runs on the user-interface
+// thread; set it there, before any window is built.
 using NameFaultHandler = std::function<void(std::string_view fault)>;
 void SetNameFaultHandler(NameFaultHandler handler);  // empty: the default
 // Makes a window's names known and checks its layout and bindings now, before it is

@@ -19,6 +19,17 @@ TEST(GbkAgainstTheSystem, LeadBytesAreCodePage936s) {
             << "byte " << b;
 }
 
+// Where a lone 0x80 comes from: the euro sign of a window title, in code page 936.
+TEST(GbkAgainstTheSystem, EuroSignIsTheLoneByte80) {
+    char bytes[4] = {};
+    ASSERT_EQ(WideCharToMultiByte(936, 0, L"\u20AC", 1, bytes, sizeof bytes, nullptr, nullptr), 1);
+    EXPECT_EQ(bytes[0], '\x80');
+    wchar_t back[2] = {};
+    ASSERT_EQ(MultiByteToWideChar(936, 0, "\x80" "]", 2, back, 2), 2) << "two characters";
+    EXPECT_EQ(back[0], L'\u20AC');
+    EXPECT_EQ(back[1], L']');
+}
+
 TEST(GbkAgainstTheSystem, CharacterLengthIsCharNextExAsStep) {
     int mismatches = 0;
     for (int first = 1; first < 256; ++first)
