@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/pending_handlers.h"
 #include "config/config_path.h"
 #include "mail/mail_settings.h"
 #include "mail/smtp_buttons.h"
+#include "monitor/monitor_button.h"
 #include "platform/thread/thread.h"
 #include "platform/ui/ui.h"
 #include "programs/add_program_window.h"
