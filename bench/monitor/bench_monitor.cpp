@@ -34,6 +34,7 @@
 #include "platform/core/encoding.h"
 #include "platform/shell/shell.h"
 #include "tests/fixture/fixture_client.h"
+#include "tests/support/test_env.h"
 
 namespace pg {
 namespace {
@@ -259,7 +260,7 @@ struct Button : MonitorButton {
 
 int Run() {
     std::printf("bench_monitor: load average at start %s\n", LoadAverage().c_str());
-    const std::wstring scratch = fixture::WindowsPathFromEnv("PG_TEST_TMP");
+    const std::wstring scratch = test::WindowsPathFromEnv("PG_TEST_TMP");
     if (scratch.empty()) {
         std::printf("run through tools/wine/run-test.sh (PG_TEST_TMP, PG_BUILD_DIR)\n");
         return 1;

@@ -73,6 +73,11 @@ void RaiseDropped(WindowState* w, std::string_view source, const std::string& te
 // control still exists then.
 void PostDropped(ControlInfo* target, std::string text);
 
+// Name checks (name_faults.cpp): each reports a fault when the name is unknown.
+void CheckWindowName(std::string_view operation, std::string_view window);
+void CheckControlName(std::string_view operation, std::string_view window, std::string_view control);
+void CheckMenuItem(std::string_view operation, std::string_view window, std::string_view item);
+
 // Pictures (WIC): decodes and scales an image into a premultiplied bitmap.
 HBITMAP MakeScaledBitmap(std::string_view data, int width, int height);
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -14,7 +14,6 @@
 #include "platform/ui/internal.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
-#include "text/text.h"
 
 namespace pg::ui {
 
@@ -334,7 +333,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
             w->tab_font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(w->tab_font), FALSE);
-        c->pages = SplitText(l.text ? l.text : "", "|");
+        c->pages.assign(l.items.begin(), l.items.end());
         for (size_t i = 0; i < c->pages.size(); ++i) {
             std::wstring title = GbkToWide(c->pages[i]);
             TCITEMW item{};
@@ -375,7 +374,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
         break;
     }
     case Kind::ComboBox:
-        for (const std::string& item : SplitText(l.items ? l.items : "", "|")) {
+        for (const char* item : l.items) {
             std::wstring t = GbkToWide(item);
             SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         }
@@ -391,6 +390,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
 }
 
 HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> events) {
+    DeclareWindow(layout, events);
     auto owned = std::make_unique<WindowState>();
     WindowState* w = owned.get();
     w->name = layout.name;
@@ -600,6 +600,7 @@ void RunModal(const WindowLayout& layout, std::span<const EventBinding> events) 
 
 void CloseWindow(std::string_view window) {
     OnUi([&] {
+        CheckWindowName("CloseWindow", window);
         if (WindowState* w = WindowByName(window)) DestroyWindow(w->hwnd);
     });
 }
@@ -637,6 +638,7 @@ void RunOnUiThread(const std::function<void()>& fn) { OnUi(fn); }
 Control Find(std::string_view window, std::string_view control) {
     Control out;
     OnUi([&] {
+        CheckControlName("Find", window, control);
         if (WindowState* w = WindowByName(window))
             for (auto& c : w->controls)
                 if (c->name == control) {

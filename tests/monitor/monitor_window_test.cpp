@@ -24,6 +24,7 @@
 #include "smtp_test_server.h"
 #include "tests/app/app_fixture.h"
 #include "tests/fixture/fixture_client.h"
+#include "tests/support/test_env.h"
 
 namespace pg::test {
 namespace {
@@ -274,7 +275,7 @@ protected:
         ClearSmtpRecords();
         ASSERT_TRUE(DeleteFileIfAny(ConfigFile()));
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fixture::WindowsPathFromEnv("PG_TEST_TMP") + L"\\" + FromGbk(info->name()) + L"\\";
+        folder_ = test::WindowsPathFromEnv("PG_TEST_TMP") + L"\\" + FromGbk(info->name()) + L"\\";
         CreateDirectoryW(folder_.c_str(), nullptr);
     }
     void TearDown() override {

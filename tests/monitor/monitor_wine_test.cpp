@@ -22,13 +22,14 @@
 #include "platform/process/process.h"
 #include "platform/shell/shell.h"
 #include "tests/fixture/fixture_client.h"
+#include "tests/support/test_env.h"
 
 namespace pg {
 namespace {
 
 using fixture::Fixture;
 
-std::wstring Scratch() { return fixture::WindowsPathFromEnv("PG_TEST_TMP"); }
+std::wstring Scratch() { return test::WindowsPathFromEnv("PG_TEST_TMP"); }
 
 // A copy of pg_fixture.exe under its own name, so that each program has its own path.
 std::wstring CopyFixture(const std::wstring& folder, const std::wstring& name) {
