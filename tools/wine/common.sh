@@ -32,8 +32,11 @@ stop_xvfb() {
 
 # use_codepage DIR CP: sets CP_ENV, the environment (for `env`) whose glibc locale
 # gives Wine that ANSI code page. Kept out of this shell, which has no such locale.
+# DIR is made absolute: a relative LOCPATH is read against whatever folder each
+# Wine process is in, and the screenshots would not be taken under code page 936.
 use_codepage() {
-    local dir=$1 cp=$2
+    local dir cp=$2
+    dir=$(realpath -m "$1")
     case "$cp" in
         936)  CP_ENV=(LOCPATH="$dir/locale" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8) ;;
         1252) CP_ENV=(LANG=C.UTF-8 LC_ALL=C.UTF-8) ;;
