@@ -606,6 +606,47 @@ TEST_F(ToolkitTest, TabTitlesInSimSunEverythingElseInTheDefaultGuiFont) {
     EXPECT_EQ(FindWindowW(L"PgWindow", L"字体"), nullptr);
 }
 
+// comctl32 keeps a window's subclasses, and its bookkeeping of them, in this window
+// property until the last one is removed: a subclass never removed outlives its window.
+constexpr wchar_t kSubclassProperty[] = L"CC32SubclassInfo";
+
+struct Destroyed {
+    std::wstring cls;
+    bool subclass_left;
+};
+std::vector<Destroyed> g_destroyed;
+
+LRESULT CALLBACK AfterNcDestroy(int code, WPARAM wp, LPARAM lp) {
+    const auto* ret = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (code == HC_ACTION && ret->message == WM_NCDESTROY) {
+        wchar_t cls[64] = {};
+        GetClassNameW(ret->hwnd, cls, 64);
+        g_destroyed.push_back({cls, GetPropW(ret->hwnd, kSubclassProperty) != nullptr});
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(ToolkitTest, SubclassesGoWithTheirWindows) {
+    static constexpr ControlLayout kContainers[] = {
+        {Kind::TabControl, "选择夹", nullptr, 10, 10, 200, 150, "甲页"},
+        {Kind::GroupBox, "分组框", "甲页", 10, 30, 150, 100, "分组"},
+        {Kind::Button, "按钮", "分组框", 10, 20, 60, 20, "按钮"},
+    };
+    static constexpr WindowLayout kContainerWindow{"ContainerWindow", "容器", 240, 200, kCentered, kContainers};
+    ASSERT_TRUE(CreateFromLayout(kContainerWindow, {}));
+    g_destroyed.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterNcDestroy, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    CloseWindow("ContainerWindow");
+    UnhookWindowsHookEx(hook);
+    int containers = 0;
+    for (const Destroyed& d : g_destroyed) {
+        if (d.cls == L"SysTabControl32" || d.cls == L"Button") ++containers;
+        EXPECT_FALSE(d.subclass_left) << pg::test::ToGbk(d.cls) << ": subclass left after WM_NCDESTROY";
+    }
+    EXPECT_EQ(containers, 3) << "the tab control, the group box and the button went";
+}
+
 constexpr ControlLayout kDialogControls[] = {
     {.kind = Kind::Timer, .name = "时钟1", .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0, .period = 1},
 };
