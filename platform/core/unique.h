@@ -71,6 +71,9 @@ public:
         reset();
         return &value_;
     }
+    // The held value's own address, for a call that takes it by pointer and keeps it
+    // (an SSPI context handle given to each step of a handshake).
+    T* addressof() noexcept { return &value_; }
     void** put_void() noexcept
         requires std::is_pointer_v<T>
     {

@@ -87,6 +87,13 @@ const Case kCases[] = {
          *slot = 11;
      },
      {7, 11}},
+    {"addressof lets nothing go",
+     [] {
+         Owner a(7);
+         EXPECT_EQ(*a.addressof(), 7);
+         EXPECT_TRUE(g_closed.empty());
+     },
+     {7}},
     {"put left as none owns nothing",
      [] {
          Owner a;
