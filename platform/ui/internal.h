@@ -52,6 +52,16 @@ struct WindowState {
     UniqueFont tab_font;
 };
 
+// A window class of this exe with its name and procedure, the rest left to fill in.
+inline WNDCLASSEXW ClassOf(const wchar_t* name, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = name;
+    return wc;
+}
+
 // ---- Cross-thread invocation (invoke.cpp)
 
 void BecomeUiThread();  // the calling thread

@@ -50,14 +50,9 @@ namespace detail {
 void BecomeUiThread() { g_ui_thread = GetCurrentThreadId(); }
 
 bool StartInvoking() {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW ic{};
-    ic.cbSize = sizeof ic;
-    ic.lpfnWndProc = InvokeProc;
-    ic.hInstance = inst;
-    ic.lpszClassName = kInvokeClass;
+    const WNDCLASSEXW ic = ClassOf(kInvokeClass, InvokeProc);
     RegisterClassExW(&ic);
-    g_invoke = CreateWindowExW(0, kInvokeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+    g_invoke = CreateWindowExW(0, kInvokeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ic.hInstance, nullptr);
     return g_invoke.load() != nullptr;
 }
 

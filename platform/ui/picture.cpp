@@ -132,12 +132,8 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterPictureClass() {
-    WNDCLASSEXW pc{};
-    pc.cbSize = sizeof pc;
-    pc.lpfnWndProc = PictureProc;
-    pc.hInstance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW pc = ClassOf(kPictureClass, PictureProc);
     pc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    pc.lpszClassName = kPictureClass;
     RegisterClassExW(&pc);
 }
 
