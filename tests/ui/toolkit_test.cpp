@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -414,6 +415,47 @@ TEST_F(ToolkitTest, ModalLoopEndsWhenItsWindowGoesInsideASentMessage) {
     CloseHandle(returned);
     EXPECT_FALSE(woken_by_hand) << "the loop went on waiting after its window had gone";
     EXPECT_EQ(FindWindowW(L"PgWindow", L"安静对话框"), nullptr);
+}
+
+// A WM_QUIT belongs to the outermost loop: a nested loop that meets it ends, and
+// leaves it with its exit code for the loop outside.
+TEST_F(ToolkitTest, NestedLoopsEndAtAQuitAndLeaveItQueued) {
+    static constexpr ControlLayout kTimerOnly[] = {
+        {.kind = Kind::Timer, .name = "时钟1", .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0, .period = 1},
+    };
+    static constexpr WindowLayout kQuitDialog{"QuitDialog", "退出对话框", 200, 120, kCentered, kTimerOnly};
+    const std::vector<EventBinding> quit_on_tick = {
+        {"时钟1", Event::Tick, [] {
+             SetTimerPeriod(Find("QuitDialog", "时钟1"), 0);
+             PostQuitMessage(7);
+         }},
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"the modal loop", [&] { RunModal(kQuitDialog, quit_on_tick); }},
+        {"a bounded wait",
+         [] {
+             PostQuitMessage(7);
+             const DWORD start = GetTickCount();
+             EXPECT_FALSE(PumpMessagesUntil([](void*) { return false; }, nullptr, 60000));
+             EXPECT_LT(GetTickCount() - start, 30000u) << "ended by the quit, not by its time";
+         }},
+        {"the waiting messages", [] {
+             PostQuitMessage(7);
+             pg::platform::DispatchWaitingMessages();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        MSG m;
+        ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was not left queued";
+        EXPECT_EQ(m.wParam, 7u);
+    }
+    EXPECT_TRUE(IsWindowEnabled(Top())) << "the modal loop gave the other windows back";
+    CloseWindow("QuitDialog");
 }
 
 TEST_F(ToolkitTest, DropTargetBindsToAnotherControlsWindowOnce) {
