@@ -143,7 +143,8 @@ TEST(Owners, CertificateContextsGoBackToTheirStore) {
     DWORD name_size = sizeof name;
     ASSERT_TRUE(CertStrToNameW(X509_ASN_ENCODING, L"CN=pg", CERT_X500_NAME_STR, nullptr, name, &name_size, nullptr));
     CERT_NAME_BLOB subject{name_size, name};
-    UniqueCertContext self_signed(CertCreateSelfSignCertificate(0, &subject, 0, nullptr, nullptr, nullptr, nullptr, nullptr));
+    UniqueCertContext self_signed(
+        CertCreateSelfSignCertificate(0, &subject, 0, nullptr, nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(self_signed);
     {
         UniqueCertContext added;
