@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/pending_handlers.h"
 #include "config/config_path.h"
 #include "mail/mail_settings.h"
 #include "mail/smtp_buttons.h"
+#include "monitor/monitor_button.h"
 #include "platform/thread/thread.h"
 #include "platform/ui/ui.h"
 #include "programs/add_program_window.h"
@@ -16,6 +16,7 @@ namespace pg {
 namespace {
 
 using ui::Kind;
+using namespace main_window;
 
 constexpr ui::Column kListColumns[] = {
     {"ID", 0},  // hidden, but it holds the program number of every row
@@ -26,33 +27,37 @@ constexpr ui::Column kListColumns[] = {
     {"状态", 160},
 };
 
+constexpr const char* kPageTitles[] = {kListPage, kSettingsPage};
+constexpr const char* kSmtpHosts[] = {"smtp.qq.com"};
+
 constexpr ui::ControlLayout kControls[] = {
-    {Kind::Button, "按钮1", nullptr, 20, 20, 80, 20, "监视"},
-    {.kind = Kind::PictureBox, .name = "图片框1", .parent = nullptr, .x = 120, .y = 20, .width = 20, .height = 20,
+    {Kind::Button, kMonitorButton, nullptr, 20, 20, 80, 20, "监视"},
+    {.kind = Kind::PictureBox, .name = kMailPicture, .parent = nullptr, .x = 120, .y = 20, .width = 20, .height = 20,
      .picture = "ENVELOPE"},
-    {Kind::Label, "透明标签6", nullptr, 142, 20, 316, 20, "发信服务：等待连接"},
-    {Kind::TabControl, "高级选择夹1", nullptr, 20, 50, 580, 252, "程序列表|设置"},
-    {.kind = Kind::ListView, .name = "超级列表框1", .parent = "程序列表", .x = 0, .y = 22, .width = 580, .height = 230,
+    {Kind::Label, kMailStatus, nullptr, 142, 20, 316, 20, "发信服务：等待连接"},
+    {.kind = Kind::TabControl, .name = kTabs, .parent = nullptr, .x = 20, .y = 50, .width = 580, .height = 252,
+     .items = kPageTitles},
+    {.kind = Kind::ListView, .name = kProgramList, .parent = kListPage, .x = 0, .y = 22, .width = 580, .height = 230,
      .columns = kListColumns},
-    {Kind::GroupBox, "分组框1", "设置", 10, 30, 320, 210, "异常通知"},
-    {Kind::Label, "透明标签1", "分组框1", 20, 20, 70, 20, "SMTP服务器："},
-    {.kind = Kind::ComboBox, .name = "组合框1", .parent = "分组框1", .x = 90, .y = 20, .width = 150, .height = 20,
-     .items = "smtp.qq.com"},
-    {Kind::Label, "透明标签2", "分组框1", 20, 50, 70, 20, "服务器端口："},
-    {Kind::EditBox, "编辑框1", "分组框1", 90, 50, 150, 20},
-    {Kind::Label, "透明标签3", "分组框1", 20, 80, 70, 20, "　　用户名："},
-    {Kind::EditBox, "编辑框2", "分组框1", 90, 80, 150, 20},
-    {Kind::Label, "透明标签4", "分组框1", 20, 110, 70, 20, "　　　密码："},
+    {Kind::GroupBox, kMailGroup, kSettingsPage, 10, 30, 320, 210, "异常通知"},
+    {Kind::Label, kServerLabel, kMailGroup, 20, 20, 70, 20, "SMTP服务器："},
+    {.kind = Kind::ComboBox, .name = kServerField, .parent = kMailGroup, .x = 90, .y = 20, .width = 150, .height = 20,
+     .items = kSmtpHosts},
+    {Kind::Label, kPortLabel, kMailGroup, 20, 50, 70, 20, "服务器端口："},
+    {Kind::EditBox, kPortField, kMailGroup, 90, 50, 150, 20},
+    {Kind::Label, kUserLabel, kMailGroup, 20, 80, 70, 20, "　　用户名："},
+    {Kind::EditBox, kUserField, kMailGroup, 90, 80, 150, 20},
+    {Kind::Label, kPasswordLabel, kMailGroup, 20, 110, 70, 20, "　　　密码："},
     // Masked: the password is not shown to whoever looks at the screen.
-    {Kind::EditBox, "编辑框3", "分组框1", 90, 110, 150, 20, "", ui::kPassword},
-    {Kind::Label, "透明标签5", "分组框1", 20, 140, 70, 20, "　收信邮箱："},
-    {Kind::EditBox, "编辑框4", "分组框1", 90, 140, 150, 20},
-    {Kind::Button, "按钮4", "分组框1", 240, 20, 60, 20, "连接"},
-    {Kind::Button, "按钮3", "分组框1", 240, 140, 60, 20, "测试"},
-    {Kind::Button, "按钮2", "分组框1", 100, 175, 90, 20, "保存参数"},
+    {Kind::EditBox, kPasswordField, kMailGroup, 90, 110, 150, 20, "", ui::kPassword},
+    {Kind::Label, kMailboxLabel, kMailGroup, 20, 140, 70, 20, "　收信邮箱："},
+    {Kind::EditBox, kMailboxField, kMailGroup, 90, 140, 150, 20},
+    {Kind::Button, kConnectButton, kMailGroup, 240, 20, 60, 20, "连接"},
+    {Kind::Button, kTestButton, kMailGroup, 240, 140, 60, 20, "测试"},
+    {Kind::Button, kSaveButton, kMailGroup, 100, 175, 90, 20, "保存参数"},
 };
 
-constexpr const char* kMenuItems[] = {"添加", "移除"};
+constexpr const char* kMenuItems[] = {kAddItem, kRemoveItem};
 constexpr ui::MenuLayout kMenu{"菜单", true, kMenuItems};
 
 constexpr ui::WindowLayout kLayout{
@@ -68,14 +73,14 @@ constexpr ui::WindowLayout kLayout{
 const std::vector<ui::EventBinding>& Events() {
     static const std::vector<ui::EventBinding> events = {
         {kMainWindow, ui::Event::Created, OnMainWindowCreated},
-        {"超级列表框1", ui::Event::RightClick, OnListRightClick},
-        {"添加", ui::Event::MenuChosen, OpenAddProgramDialog},
-        {"移除", ui::Event::MenuChosen, RemoveSelectedProgram},
-        {"按钮1", ui::Event::Clicked, ToggleMonitoring},
-        {"组合框1", ui::Event::ItemChosen, ApplyMailPreset},
-        {"按钮4", ui::Event::Clicked, ToggleSmtpSession},
-        {"按钮3", ui::Event::Clicked, SendTestMail},
-        {"按钮2", ui::Event::Clicked, SaveMailSettings},
+        {kProgramList, ui::Event::RightClick, OnListRightClick},
+        {kAddItem, ui::Event::MenuChosen, OpenAddProgramDialog},
+        {kRemoveItem, ui::Event::MenuChosen, RemoveSelectedProgram},
+        {kMonitorButton, ui::Event::Clicked, ToggleMonitoring},
+        {kServerField, ui::Event::ItemChosen, ApplyMailPreset},
+        {kConnectButton, ui::Event::Clicked, ToggleSmtpSession},
+        {kTestButton, ui::Event::Clicked, SendTestMail},
+        {kSaveButton, ui::Event::Clicked, SaveMailSettings},
     };
     return events;
 }
@@ -93,9 +98,9 @@ void OnMainWindowCreated() {
 }
 
 void OnListRightClick() {
-    int sel = ui::ListSelection(ui::Find(kMainWindow, "超级列表框1"));
-    ui::SetMenuItemVisible(kMainWindow, "添加", sel == -1);
-    ui::SetMenuItemVisible(kMainWindow, "移除", sel != -1);
+    int sel = ui::ListSelection(ui::Find(kMainWindow, main_window::kProgramList));
+    ui::SetMenuItemVisible(kMainWindow, main_window::kAddItem, sel == -1);
+    ui::SetMenuItemVisible(kMainWindow, main_window::kRemoveItem, sel != -1);
     ui::ShowPopupMenu(kMainWindow);
 }
 

@@ -3,11 +3,10 @@
 
 #include <span>
 
+#include "app/main_window_controls.h"
 #include "platform/ui/layout.h"
 
 namespace pg {
-
-inline constexpr char kMainWindow[] = "MainWindow";
 
 const ui::WindowLayout& MainWindowLayout();
 std::span<const ui::EventBinding> MainWindowEvents();

@@ -6,7 +6,6 @@ namespace pg {
 
 int FinderDragging = 0;
 WindowHandle FinderLastWindow = 0;
-std::atomic<std::int32_t> MonitorActive{0};
 
 std::vector<ProcessEntry>& ProcessListCache() {
     static std::vector<ProcessEntry> cache;

@@ -1,12 +1,12 @@
 // Values shared by several parts of the system, zero at process start. ConfigPath
-// lives with the configuration (config/config_path.h).
+// lives with the configuration (config/config_path.h), MonitorActive with the monitor
+// (monitor/monitor_active.h).
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <vector>
 
 #include "inspect/process_queries.h"
+#include "monitor/monitor_active.h"
 #include "platform/window/window.h"
 
 namespace pg {
@@ -18,10 +18,6 @@ std::vector<ProcessEntry>& ProcessListCache();
 // reset: not between drags, nor between openings of the dialog.
 extern int FinderDragging;
 extern WindowHandle FinderLastWindow;
-
-// 1 while a monitor thread exists; written by the user-interface thread when it
-// starts one and by the monitor thread when it ends.
-extern std::atomic<std::int32_t> MonitorActive;
 
 // The exit routine: releases ConfigPath and ProcessListCache.
 void ReleaseSharedState();

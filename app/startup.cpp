@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/shared_state.h"
 #include "platform/ui/ui.h"
+#include "programs/add_program_window.h"
 
 namespace pg {
 
@@ -15,6 +16,8 @@ int RunStartup() {
     if (!ui::Initialize()) return kNoMainWindow;
     ProcessListCache().clear();
     ui::SetExitRoutine(ReleaseSharedState);
+    // The dialog's names are checked now rather than when it first opens.
+    ui::DeclareWindow(AddProgramWindowLayout(), AddProgramWindowEvents());
     if (!ui::CreateFromLayout(MainWindowLayout(), MainWindowEvents())) {
         ReleaseSharedState();
         return kNoMainWindow;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/gbk.h"
+
 namespace pg::ini {
 
 size_t TextStart(std::string_view bytes) { return bytes.substr(0, 3) == kUtf8Bom ? 3 : 0; }
@@ -79,31 +81,23 @@ std::string_view Trim(std::string_view s) {
 
 bool HeaderName(std::string_view line, std::string_view& name) {
     if (line.empty() || line[0] != '[') return false;
-    for (size_t i = 1; i < line.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(line[i]);
-        if (c == ']') {
+    for (size_t i = 1; i < line.size(); i += gbk::CharLength(line, i)) {
+        if (line[i] == ']') {
             name = Trim(line.substr(1, i - 1));
             return true;
         }
-        if (c >= 0x80) ++i;
     }
     return false;
 }
 
 bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 0x80) {
-            if (x != y) return false;
-            ++i;
-            if (i < a.size() && a[i] != b[i]) return false;
+    for (size_t i = 0; i < a.size(); i += gbk::CharLength(a, i)) {
+        if (gbk::CharLength(a, i) == 2) {
+            if (a.compare(i, 2, b, i, 2) != 0) return false;
             continue;
         }
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     }
     return true;
 }
@@ -196,13 +190,8 @@ Location LocateKey(std::string_view bytes, size_t body, std::string_view key) {
 std::string FoldedName(std::string_view name) {
     std::string folded(name);
     // The same walk as NamesEqual: a double-byte character stays as it is.
-    for (size_t i = 0; i < folded.size(); ++i) {
-        if (static_cast<unsigned char>(folded[i]) >= 0x80) {
-            ++i;
-            continue;
-        }
-        folded[i] = static_cast<char>(FoldAscii(folded[i]));
-    }
+    for (size_t i = 0; i < folded.size(); i += gbk::CharLength(folded, i))
+        if (gbk::CharLength(folded, i) == 1) folded[i] = static_cast<char>(FoldAscii(folded[i]));
     return folded;
 }
 
@@ -257,10 +246,9 @@ std::string_view NormalizeName(std::string_view name) {
 bool IsWritableSection(std::string_view s) {
     // Line breaks count wherever they stand, even after a lead byte.
     if (s.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == ']') return false;
-        if (c >= 0x80 && ++i == s.size()) return false;
+    for (size_t i = 0; i < s.size(); i += gbk::CharLength(s, i)) {
+        if (s[i] == ']') return false;
+        if (gbk::IsLeadByte(s[i]) && i + 1 == s.size()) return false;
     }
     return true;
 }

@@ -4,25 +4,13 @@
 #include "config/profile_lock.h"
 #include "config/section_names.h"
 #include "platform/files/files.h"
-#include "text/files.h"
+#include "text/gbk.h"
 
 namespace pg {
 
 namespace {
 
 constexpr size_t kMaxValueBytes = 10239;  // the Windows call's 10240-byte buffer less its NUL
-
-// At most `limit` bytes, never ending inside a double-byte character.
-std::string_view CutValue(std::string_view v, size_t limit) {
-    if (v.size() <= limit) return v;
-    size_t i = 0;
-    while (i < limit) {
-        size_t len = static_cast<unsigned char>(v[i]) >= 0x80 ? 2 : 1;
-        if (i + len > limit) break;
-        i += len;
-    }
-    return v.substr(0, i);
-}
 
 // A value is one line: anything from a line break on would become lines (even
 // sections) of its own, so it is cut there.
@@ -46,10 +34,10 @@ std::string ReadProfileValue(std::string_view file, std::string_view section, st
     std::string bytes;
     {
         std::lock_guard<std::mutex> hold(ProfileFileLock());
-        if (ReadFileBytes(file, bytes) != ReadStatus::kOk) return {};
+        if (ReadWholeFile(file, bytes) != ReadStatus::kOk) return {};
     }
     ini::Location loc = ini::Locate(bytes, section, key);
-    return std::string(CutValue(ini::ValueOf(bytes, loc), kMaxValueBytes));
+    return std::string(gbk::PrefixWithin(ini::ValueOf(bytes, loc), kMaxValueBytes));
 }
 
 bool WriteProfileValue(std::string_view file, std::string_view section, std::string_view key,
@@ -63,7 +51,7 @@ bool WriteProfileValue(std::string_view file, std::string_view section, std::str
 
     std::lock_guard<std::mutex> hold(ProfileFileLock());
     std::string bytes;
-    ReadStatus status = ReadFileBytes(file, bytes);
+    ReadStatus status = ReadWholeFile(file, bytes);
     if (status == ReadStatus::kFailed) return false;  // never overwrite what we could not read
 
     ini::Location loc = ini::Locate(bytes, section, key);
@@ -106,7 +94,7 @@ void ReadAllSections(std::string_view file, std::span<const std::string_view> ke
         // The keyed reader opens the file denying other writers, the lister with
         // sharing open to all: while another program writes it, the names are
         // listed and every value reads as missing.
-        values_readable = ReadFileBytes(file, bytes) == ReadStatus::kOk;
+        values_readable = ReadWholeFile(file, bytes) == ReadStatus::kOk;
         if (!values_readable) {
             bytes.clear();
             SharedFileReader reader(file);
@@ -126,7 +114,7 @@ void ReadAllSections(std::string_view file, std::span<const std::string_view> ke
         for (size_t k = 0; body != std::string_view::npos && k < wanted.size(); ++k) {
             if (wanted[k].empty()) continue;
             const ini::Location loc = ini::LocateKey(bytes, body, wanted[k]);
-            section.values[k] = CutValue(ini::ValueOf(bytes, loc), kMaxValueBytes);
+            section.values[k] = gbk::PrefixWithin(ini::ValueOf(bytes, loc), kMaxValueBytes);
         }
         section.name = std::move(name);
         take(section, names.size());

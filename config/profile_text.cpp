@@ -7,7 +7,6 @@
 #include "config/profile_lock.h"
 #include "config/section_names.h"
 #include "platform/files/files.h"
-#include "text/files.h"
 #include "text/text.h"
 
 namespace pg {
@@ -127,7 +126,7 @@ void DeleteProfileKey(std::string_view path, std::string_view section, std::stri
     std::lock_guard<std::mutex> hold(ProfileFileLock());
     if (!FileExists(path)) return;
     std::string bytes;
-    if (ReadFileBytes(path, bytes) != ReadStatus::kOk) return;
+    if (ReadWholeFile(path, bytes) != ReadStatus::kOk) return;
     ini::Location loc = ini::Locate(bytes, section, key);
     std::string text;
     if (loc.key_found) {
@@ -161,7 +160,7 @@ void DeleteProfileSection(std::string_view path, std::string_view section) {
     std::lock_guard<std::mutex> hold(ProfileFileLock());
     if (!FileExists(path)) return;
     std::string bytes;
-    if (ReadFileBytes(path, bytes) != ReadStatus::kOk) return;
+    if (ReadWholeFile(path, bytes) != ReadStatus::kOk) return;
     const std::string header = "[" + std::string(section) + "]";
     std::string_view all(bytes);
     // The header counts only at the start of a line, so text inside a value never does.

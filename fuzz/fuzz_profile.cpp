@@ -20,6 +20,7 @@
 #include "tests/support/plain_locate.h"
 #include "tests/support/profile_model.h"
 #include "text/files.h"
+#include "text/gbk.h"
 #include "text/text.h"
 
 namespace {
@@ -51,13 +52,7 @@ std::string ReadsBackAs(std::string v) {
     while (!v.empty() && Blank(v.front())) v.erase(0, 1);
     while (!v.empty() && Blank(v.back())) v.pop_back();
     if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) v = v.substr(1, v.size() - 2);
-    size_t i = 0;
-    while (i < v.size()) {
-        size_t n = static_cast<unsigned char>(v[i]) >= 0x80 ? 2 : 1;
-        if (i + n > 10239) break;
-        i += n;
-    }
-    return v.substr(0, i);
+    return std::string(pg::gbk::PrefixWithin(v, 10239));
 }
 
 // The bytes that differ between two texts, after their common head and tail.
@@ -90,7 +85,7 @@ bool MadeByKeyedWrites(const std::string& f) {
         if (c == '\r' && (i + 1 == f.size() || f[i + 1] != '\n')) return false;
         if (c == '\n' && (i == 0 || f[i - 1] != '\r')) return false;
         if (c == '[' && i > 0 && f[i - 1] != '\n') return false;
-        if (c >= 0x80) {
+        if (pg::gbk::IsLeadByte(f[i])) {
             if (i + 1 == f.size() || static_cast<unsigned char>(f[i + 1]) < 0x40) return false;
             ++i;
         }
@@ -103,7 +98,7 @@ bool PlainName(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == 0 || c == '\r' || c == '\n' || c == '[' || c == ']' || c == '=') return false;
-        if (c >= 0x80 && (++i == s.size() || static_cast<unsigned char>(s[i]) < 0x40)) return false;
+        if (pg::gbk::IsLeadByte(s[i]) && (++i == s.size() || static_cast<unsigned char>(s[i]) < 0x40)) return false;
     }
     return true;
 }

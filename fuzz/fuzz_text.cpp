@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "text/gbk.h"
 #include "text/text.h"
 
 namespace {
 
-// 0-based indexes where characters begin (a byte of 0x80 or more takes the next one).
+// 0-based indexes where characters begin (a lead byte takes the next one).
 std::vector<bool> Boundaries(const std::string& t) {
     std::vector<bool> b(t.size() + 1, false);
     for (size_t i = 0; i < t.size();) {
         b[i] = true;
-        i += (static_cast<unsigned char>(t[i]) >= 0x80 && i + 1 < t.size()) ? 2 : 1;
+        i += (pg::gbk::IsLeadByte(t[i]) && i + 1 < t.size()) ? 2 : 1;
     }
     return b;
 }

@@ -1,5 +1,8 @@
 #include "inspect/device_path.h"
 
+#include <array>
+#include <memory>
+
 namespace pg {
 
 std::wstring DeviceToDrivePath(std::wstring_view image, const DosDeviceAnswer& answer_for) {
@@ -20,6 +23,14 @@ std::wstring DeviceToDrivePath(std::wstring_view image, const DosDeviceAnswer& a
         return path;
     }
     return {};
+}
+
+DosDeviceAnswer RecordDosDevices(const DosDeviceAnswer& live) {
+    auto table = std::make_shared<std::array<std::wstring, 26>>();
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) (*table)[letter - L'A'] = live(letter);
+    return [table](wchar_t letter) {
+        return letter >= L'A' && letter <= L'Z' ? (*table)[letter - L'A'] : std::wstring();
+    };
 }
 
 }  // namespace pg

@@ -19,4 +19,8 @@ using DosDeviceAnswer = std::function<std::wstring(wchar_t letter)>;
 // device; of an answer that lists several device names only the first (current) counts.
 std::wstring DeviceToDrivePath(std::wstring_view image, const DosDeviceAnswer& answer_for);
 
+// Asks `live` once for every letter, A to Z, and answers from that record afterwards:
+// one look at the drive letters that many conversions share (a monitor pass).
+DosDeviceAnswer RecordDosDevices(const DosDeviceAnswer& live);
+
 }  // namespace pg

@@ -19,22 +19,36 @@ std::vector<ProcessEntry> ListProcesses() {
     return list;
 }
 
-std::wstring ProcessImagePathWide(ProcessId id) {
+namespace {
+std::wstring ImagePath(ProcessId id, const DosDeviceAnswer& devices) {
     std::wstring image;
     {
         const auto process = platform::Process::Open(id, platform::ProcessAccess::Query);
         if (!process) return {};
         image = process.ImageFileName(kPathChars);
     }
-    // Asked afresh every time, so a drive mapped a moment ago counts at once.
-    return DeviceToDrivePath(image, platform::QueryDosDeviceAnswer);
+    return DeviceToDrivePath(image, devices);
 }
+}  // namespace
+
+// Asked afresh every time, so a drive mapped a moment ago counts at once.
+std::vector<ProcessId> ListProcessIds() {
+    std::vector<ProcessId> ids;
+    platform::ForEachProcessId([&ids](ProcessId id) { ids.push_back(id); });
+    return ids;
+}
+
+std::wstring ProcessImagePathWide(ProcessId id) { return ImagePath(id, platform::QueryDosDeviceAnswer); }
 
 std::string WideToCodePage(std::wstring_view wide, unsigned code_page) {
     return ConvertFromWide(wide.substr(0, wide.find(L'\0')), code_page);
 }
 
 std::string ProcessPathById(ProcessId id) { return WideToCodePage(ProcessImagePathWide(id), kGbk); }
+
+std::string ProcessPathById(ProcessId id, const DosDeviceAnswer& devices) {
+    return WideToCodePage(ImagePath(id, devices), kGbk);
+}
 
 std::string WindowProcessPath(WindowHandle window) {
     const ProcessId id = window == 0 ? 0 : platform::OwnerOf(window).process_id;

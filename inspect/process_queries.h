@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "inspect/device_path.h"
 #include "platform/process/process.h"
 #include "platform/window/window.h"
 
@@ -18,6 +19,8 @@ struct ProcessEntry {
 
 // Every process of one snapshot, in snapshot order; empty when no snapshot can be taken.
 std::vector<ProcessEntry> ListProcesses();
+// The ids of ListProcesses alone, in the same order, at a fraction of its cost.
+std::vector<ProcessId> ListProcessIds();
 
 // Image path of the process in drive-letter form (id 0: this process); empty when
 // the process cannot be opened, its name needs more than 260 characters, or its
@@ -30,6 +33,9 @@ std::string WideToCodePage(std::wstring_view wide, unsigned code_page);
 
 // ProcessImagePathWide in GBK.
 std::string ProcessPathById(ProcessId id);
+// The same, with the drive letters' devices taken from `devices` (RecordDosDevices)
+// instead of asked afresh.
+std::string ProcessPathById(ProcessId id, const DosDeviceAnswer& devices);
 
 // Main module path of the process that owns the window (window 0: this process), in
 // GBK; "" when its module list cannot be read.

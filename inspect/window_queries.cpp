@@ -1,9 +1,9 @@
 #include "inspect/window_queries.h"
 
-#include "inspect/gbk_limit.h"
 #include "inspect/process_queries.h"
 #include "inspect/pumped_wait.h"
 #include "platform/core/encoding.h"
+#include "text/gbk.h"
 
 namespace pg {
 
@@ -25,7 +25,7 @@ bool Contains(const ScreenRect& r, ScreenPoint p) {
 std::string WindowTitle(WindowHandle window) { return WideToCodePage(platform::WindowText(window), 936); }
 
 std::string WindowClassName(WindowHandle window) {
-    return std::string(GbkPrefixWithin(WideToGbk(platform::ClassName(window)), kClassNameBytes));
+    return std::string(gbk::PrefixWithin(WideToGbk(platform::ClassName(window)), kClassNameBytes));
 }
 
 WindowHandle WindowUnderCursor() {

@@ -1,5 +1,6 @@
 #include "mail/mail_settings.h"
 
+#include "app/main_window_controls.h"
 #include "config/config_path.h"
 #include "config/profile.h"
 #include "platform/protect/protect.h"
@@ -19,14 +20,14 @@ struct MailField {
 };
 
 constexpr MailField kFields[] = {
-    {"组合框1", "SMTP服务器", "smtp.qq.com"},
-    {"编辑框1", "服务器端口", "587"},
-    {"编辑框2", "用户名", "你的QQ邮箱完整的地址"},
-    {"编辑框3", kPasswordKey, "生成的授权码"},
-    {"编辑框4", "收信邮箱", "填写发信邮箱,可自发自收"},
+    {main_window::kServerField, "SMTP服务器", "smtp.qq.com"},
+    {main_window::kPortField, "服务器端口", "587"},
+    {main_window::kUserField, "用户名", "你的QQ邮箱完整的地址"},
+    {main_window::kPasswordField, kPasswordKey, "生成的授权码"},
+    {main_window::kMailboxField, "收信邮箱", "填写发信邮箱,可自发自收"},
 };
 
-ui::Control Field(const MailField& f) { return ui::Find("MainWindow", f.control); }
+ui::Control Field(const MailField& f) { return ui::Find(kMainWindow, f.control); }
 
 bool IsPassword(const MailField& f) { return std::string_view(f.key) == kPasswordKey; }
 

@@ -2,27 +2,27 @@
 
 #include <climits>
 
+#include "text/gbk.h"
+
 namespace pg {
 
-std::string FoldFullWidth(std::string_view gbk) {
+std::string FoldFullWidth(std::string_view text) {
     std::string out;
-    out.reserve(gbk.size());
-    for (size_t i = 0; i < gbk.size(); ++i) {
-        unsigned char lead = static_cast<unsigned char>(gbk[i]);
-        if (lead < 0x80 || i + 1 == gbk.size()) {
-            out += gbk[i];
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i += gbk::CharLength(text, i)) {
+        if (gbk::CharLength(text, i) == 1) {
+            out += text[i];
             continue;
         }
-        unsigned char trail = static_cast<unsigned char>(gbk[i + 1]);
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        unsigned char trail = static_cast<unsigned char>(text[i + 1]);
         if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
             out += static_cast<char>(trail - 0x80);
         } else if (lead == 0xA1 && trail == 0xA1) {
             out += ' ';
         } else {
-            out += gbk[i];
-            out += gbk[i + 1];
+            out.append(text, i, 2);
         }
-        ++i;
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "mail/smtp_buttons.h"
 
+#include "app/main_window_controls.h"
 #include "mail/notification.h"
 #include "mail/smtp_facility.h"
 #include "platform/thread/thread.h"
@@ -14,21 +15,21 @@ namespace {
 // make one while the session is taken.
 class WindowControls : public MailControls {
 public:
-    std::string ConnectCaption() override { return ui::GetText(Get("按钮4")); }
-    void SetConnectCaption(std::string_view text) override { ui::SetText(Get("按钮4"), text); }
-    std::string ServerText() override { return ui::GetText(Get("组合框1")); }
-    std::string PortText() override { return ui::GetText(Get("编辑框1")); }
-    std::string UserText() override { return ui::GetText(Get("编辑框2")); }
-    std::string PasswordText() override { return ui::GetText(Get("编辑框3")); }
-    std::string MailboxText() override { return ui::GetText(Get("编辑框4")); }
-    void SetStatus(std::string_view text) override { ui::SetText(Get("透明标签6"), text); }
+    std::string ConnectCaption() override { return ui::GetText(Get(main_window::kConnectButton)); }
+    void SetConnectCaption(std::string_view text) override { ui::SetText(Get(main_window::kConnectButton), text); }
+    std::string ServerText() override { return ui::GetText(Get(main_window::kServerField)); }
+    std::string PortText() override { return ui::GetText(Get(main_window::kPortField)); }
+    std::string UserText() override { return ui::GetText(Get(main_window::kUserField)); }
+    std::string PasswordText() override { return ui::GetText(Get(main_window::kPasswordField)); }
+    std::string MailboxText() override { return ui::GetText(Get(main_window::kMailboxField)); }
+    void SetStatus(std::string_view text) override { ui::SetText(Get(main_window::kMailStatus), text); }
     void SetButtonsEnabled(bool enabled) override {
-        ui::SetEnabled(Get("按钮4"), enabled);
-        ui::SetEnabled(Get("按钮3"), enabled);
+        ui::SetEnabled(Get(main_window::kConnectButton), enabled);
+        ui::SetEnabled(Get(main_window::kTestButton), enabled);
     }
 
 private:
-    static ui::Control Get(const char* name) { return ui::Find("MainWindow", name); }
+    static ui::Control Get(const char* name) { return ui::Find(kMainWindow, name); }
 };
 
 // One thread per operation, ended when the outcome is shown; its handle is not kept.

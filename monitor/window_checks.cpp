@@ -1,5 +1,7 @@
 #include "monitor/window_checks.h"
 
+#include <algorithm>
+
 #include "inspect/window_queries.h"
 #include "monitor/fragment.h"
 
@@ -14,6 +16,18 @@ std::size_t ListTopLevelWindows(WindowList& list) {
     platform::ForEachTopLevelWindow([&list](WindowHandle w) {
         const platform::WindowOwner owner = platform::OwnerOf(w);
         list.push_back({w, owner.process_id, owner.thread_id, WindowTitle(w), WindowClassName(w)});
+        return true;
+    });
+    return list.size();
+}
+
+std::size_t ListTopLevelWindowsOf(WindowList& list, const std::vector<ProcessId>& ids) {
+    list.clear();
+    platform::ForEachTopLevelWindow([&](WindowHandle w) {
+        const platform::WindowOwner owner = platform::OwnerOf(w);
+        if (std::binary_search(ids.begin(), ids.end(), owner.process_id)) {
+            list.push_back({w, owner.process_id, owner.thread_id, WindowTitle(w), WindowClassName(w)});
+        }
         return true;
     });
     return list.size();

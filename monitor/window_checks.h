@@ -26,6 +26,10 @@ using WindowList = std::vector<WindowRecord>;
 // not, of every process), in enumeration order; returns their number.
 std::size_t ListTopLevelWindows(WindowList& list);
 
+// The same records for the windows of the given processes only (`ids` sorted); the
+// other windows cost one owner query each and no text.
+std::size_t ListTopLevelWindowsOf(WindowList& list, const std::vector<ProcessId>& ids);
+
 inline constexpr std::int64_t kDefaultWindowSearchLimitMs = 31536000;
 
 // The topmost top-level window without owner of process `id` (0: this process) whose

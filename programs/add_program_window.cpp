@@ -8,40 +8,30 @@
 #include "config/profile_text.h"
 #include "inspect/process_queries.h"
 #include "inspect/window_queries.h"
+#include "platform/files/files.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
 #include "programs/add_program.h"
 #include "programs/program_table.h"
-#include "text/files.h"
 
 namespace pg {
 
 namespace {
 
 using ui::Kind;
-
-constexpr char kFinder[] = "图片框1";
-constexpr char kTimer[] = "时钟1";
-constexpr char kProcessCombo[] = "组合框_进程列表";
-constexpr char kRefreshButton[] = "按钮1";
-constexpr char kPathField[] = "编辑框_进程路径";
-constexpr char kTitleField[] = "编辑框_窗口标题";
-constexpr char kClassField[] = "编辑框_窗口类名";
-constexpr char kAddButton[] = "按钮2";
-constexpr char kCancelButton[] = "按钮3";
-constexpr char kDropTarget[] = "拖放对象1";
+using namespace add_dialog;
 
 constexpr ui::ControlLayout kControls[] = {
     {Kind::PictureBox, kFinder, nullptr, 20, 20, 32, 32},
     {.kind = Kind::Timer, .name = kTimer, .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0, .period = 1},
-    {Kind::Label, "透明标签4", nullptr, 70, 20, 60, 20, "进程名称："},
+    {Kind::Label, kProcessLabel, nullptr, 70, 20, 60, 20, "进程名称："},
     {Kind::ComboBox, kProcessCombo, nullptr, 130, 20, 170, 20},
     {Kind::Button, kRefreshButton, nullptr, 300, 20, 50, 20, "刷新"},
-    {Kind::Label, "透明标签3", nullptr, 70, 50, 60, 20, "进程路径："},
+    {Kind::Label, kPathLabel, nullptr, 70, 50, 60, 20, "进程路径："},
     {Kind::EditBox, kPathField, nullptr, 128, 50, 220, 20, "", ui::kReadOnly},
-    {Kind::Label, "透明标签1", nullptr, 70, 80, 60, 20, "窗口标题："},
+    {Kind::Label, kTitleLabel, nullptr, 70, 80, 60, 20, "窗口标题："},
     {Kind::EditBox, kTitleField, nullptr, 130, 80, 220, 20, "", ui::kReadOnly},
-    {Kind::Label, "透明标签2", nullptr, 70, 110, 60, 20, "窗口类名："},
+    {Kind::Label, kClassLabel, nullptr, 70, 110, 60, 20, "窗口类名："},
     {Kind::EditBox, kClassField, nullptr, 130, 110, 220, 20, "", ui::kReadOnly},
     {Kind::Button, kAddButton, nullptr, 120, 150, 80, 20, "添加"},
     {Kind::Button, kCancelButton, nullptr, 220, 150, 80, 20, "取消"},

@@ -5,10 +5,9 @@
 #include <span>
 
 #include "platform/ui/layout.h"
+#include "programs/add_program_controls.h"
 
 namespace pg {
-
-inline constexpr char kAddProgramWindow[] = "AddProgramWindow";
 // RCDATA resource of the exe: FinderCursorImage, a 32 x 32 cursor file.
 inline constexpr char kFinderCursorResource[] = "FINDER";
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/main_window_controls.h"
 #include "config/config_path.h"
 #include "config/profile.h"
 #include "config/profile_text.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr std::string_view kProgramKeys[] = {"窗口标题", "窗口类名", "文件名称", "运行目录"};
 
-ui::Control ProgramList() { return ui::Find("MainWindow", "超级列表框1"); }
+ui::Control ProgramList() { return ui::Find(kMainWindow, main_window::kProgramList); }
 
 // The list's source: the table's rows as the list shows them.
 class ProgramListSource final : public ui::ListSource {

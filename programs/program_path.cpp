@@ -1,5 +1,6 @@
 #include "programs/program_path.h"
 
+#include "text/gbk.h"
 #include "text/text.h"
 
 namespace pg {
@@ -10,11 +11,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 std::string_view LastPathComponent(std::string_view path) {
     size_t start = 0;
-    for (size_t i = 0; i < path.size();) {
+    // Steps over a double-byte character whole: its second byte may be 0x5C.
+    for (size_t i = 0; i < path.size(); i += gbk::CharLength(path, i))
         if (IsSeparator(path[i]) && i + 1 < path.size() && path[i + 1] != '\\' && path[i + 1] != '/') start = i + 1;
-        // Step over a double-byte character whole: its second byte may be 0x5C.
-        i += (static_cast<unsigned char>(path[i]) >= 0x80 && i + 1 < path.size()) ? 2 : 1;
-    }
     return path.substr(start);
 }
 

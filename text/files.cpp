@@ -4,16 +4,6 @@
 
 namespace pg {
 
-bool FileExists(std::string_view path) { return PathExists(path); }
-
-std::string ReadWholeFile(std::string_view path) {
-    std::string bytes;
-    if (ReadFileBytes(path, bytes) != ReadStatus::kOk) bytes.clear();
-    return bytes;
-}
-
-bool WriteWholeFile(std::string_view path, std::string_view bytes) { return ReplaceFileBytes(path, bytes); }
-
 struct TextFile::State {
     explicit State(std::string_view path) : reader(path) {}
 

@@ -1,5 +1,6 @@
-// File operations on paths given as GBK texts. On Windows the path is converted
-// from code page 936 and opened through the W calls.
+// Reading a file line by line, as the section lister reads the configuration file.
+// The path is a GBK text (platform/files/files.h opens it); the whole-file
+// operations are there too.
 #pragma once
 
 #include <memory>
@@ -7,16 +8,6 @@
 #include <string_view>
 
 namespace pg {
-
-// True when the path names an existing file or folder.
-bool FileExists(std::string_view path);
-
-// All bytes of the file (opened denying other writers); empty when it cannot be opened.
-std::string ReadWholeFile(std::string_view path);
-
-// Replaces the file's contents with `bytes`, all or nothing: a crash or power loss
-// leaves either the old or the new file, never a torn one. False when refused.
-bool WriteWholeFile(std::string_view path, std::string_view bytes);
 
 // Line-mode reading (opened with sharing open to all).
 class TextFile {

@@ -2,17 +2,13 @@
 
 #include <climits>
 
+#include "text/gbk.h"
+
 namespace pg {
 
 namespace {
 
-inline bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-// Byte length of the character that begins at index i: 2 for a lead byte with a byte
-// after it, else 1 (a lead byte cut off at the end stands alone).
-inline size_t CharLength(std::string_view text, size_t i) {
-    return (IsLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
-}
+using gbk::CharLength;
 
 // Index of the first character boundary at or after `from`, walking from the start so
 // the second byte of a double-byte character is never taken for a boundary.
@@ -92,10 +88,6 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view delim
     return pieces;
 }
 
-std::string_view LastCharacter(std::string_view text) {
-    size_t last = 0;
-    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) last = i;
-    return text.substr(last);
-}
+std::string_view LastCharacter(std::string_view text) { return text.substr(gbk::LastCharStart(text)); }
 
 }  // namespace pg

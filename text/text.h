@@ -1,7 +1,7 @@
 // Text operations on the system's texts: GBK byte strings without NUL bytes.
 // Positions are 1-based byte positions; a search that finds nothing gives -1.
-// Searching and splitting step over double-byte characters (a byte of 0x80 or more
-// takes the next byte with it), so no match begins on the second byte of one.
+// Searching and splitting step over double-byte characters (text/gbk.h: a byte
+// 0x81..0xFE takes the next byte with it), so no match begins on the second byte of one.
 #pragma once
 
 #include <string>

@@ -15,9 +15,9 @@
 
 #include "app/main_window.h"
 #include "config/config_path.h"
+#include "platform/files/files.h"
 #include "platform/ui/ui.h"
 #include "programs/program_table.h"
-#include "text/files.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void Worker() {
     Print("status read by row identity (Status)", Time(3000, [&](int i) {
               pg::Programs().Status(ids[static_cast<size_t>(i) % ids.size()]);
           }));
-    const pg::ui::Control button = pg::ui::Find(pg::kMainWindow, "按钮1");
+    const pg::ui::Control button = pg::ui::Find(pg::kMainWindow, pg::main_window::kMonitorButton);
     Print("for comparison: one call carried out on the UI thread", Time(
               50, [&](int) {
                   if (pg::ui::GetText(button).empty()) std::abort();

@@ -13,17 +13,14 @@
 #include "config/profile.h"
 #include "config/profile_text.h"
 #include "platform/core/encoding.h"
-#include "text/files.h"
+#include "platform/files/files.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
 std::wstring ScratchFolder() {
     // Under the test harness the scratch folder is a Linux path, reached through Z:.
-    if (const char* tmp = std::getenv("PG_TEST_TMP")) {
-        std::wstring w = L"Z:";
-        for (const char* p = tmp; *p; ++p) w += *p == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*p));
-        return w;
-    }
+    if (std::wstring w = pg::test::WindowsPathFromEnv("PG_TEST_TMP"); !w.empty()) return w;
     wchar_t buf[MAX_PATH];
     DWORD n = GetTempPathW(MAX_PATH, buf);
     std::wstring w(buf, n);

@@ -18,7 +18,7 @@
 #include "config/profile_text.h"
 #include "platform/core/encoding.h"
 #include "platform/files/files.h"
-#include "text/files.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ void Steps(const std::string& path, int programs) {
              CloseHandle(h);
          }));
     std::string bytes;
-    Line("ReadFileBytes", MicrosPerCall([&] {
-             if (pg::ReadFileBytes(path, bytes) != pg::ReadStatus::kOk) std::abort();
+    Line("ReadWholeFile", MicrosPerCall([&] {
+             if (pg::ReadWholeFile(path, bytes) != pg::ReadStatus::kOk) std::abort();
          }));
     Line("scan for the last section's key (in memory)", MicrosPerCall([&] {
              if (!pg::ini::Locate(sample, last, "运行目录").key_found) std::abort();
@@ -191,13 +191,7 @@ void LoaderReads(const std::string& path, int programs) {
 
 std::string ScratchFolder() {
     // Under the test harness the scratch folder is a Linux path, reached through Z:.
-    if (const char* tmp = std::getenv("PG_TEST_TMP")) {
-        std::string s = std::string("Z:") + tmp;
-        for (char& c : s)
-            if (c == '/') c = '\\';
-        return s;
-    }
-    return {};
+    return pg::WideToGbk(pg::test::WindowsPathFromEnv("PG_TEST_TMP"));
 }
 
 }  // namespace

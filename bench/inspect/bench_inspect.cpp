@@ -20,6 +20,7 @@
 #include "platform/process/process.h"
 #include "platform/window/window.h"
 #include "tests/fixture/fixture_client.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void Measure(const char* what, const std::function<void()>& run) {
 }
 
 std::wstring FixtureExe() {
-    if (std::getenv("PG_BUILD_DIR")) return pg::fixture::FixturePath();
+    if (!pg::test::Env("PG_BUILD_DIR").empty()) return pg::fixture::FixturePath();
     // Without the test environment: the build tree's root, two folders above us.
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);

@@ -1,5 +1,5 @@
-// The operating system's side of the file operations. Paths are GBK texts; on
-// Windows they are converted from code page 936 and opened through the W calls.
+// The file operations. Paths are GBK texts; on Windows they are converted from code
+// page 936 and opened through the W calls. Reading line by line: text/files.h.
 #pragma once
 
 #include <cstddef>
@@ -13,18 +13,26 @@
 namespace pg {
 
 // True when the path names an existing file or folder.
-bool PathExists(std::string_view path);
+bool FileExists(std::string_view path);
 
 enum class ReadStatus { kOk, kMissing, kFailed };
 
 // All bytes of the file, opened denying other writers. kMissing when neither the file
 // nor its folder exists, kFailed when it exists but cannot be read.
-ReadStatus ReadFileBytes(std::string_view path, std::string& bytes);
+ReadStatus ReadWholeFile(std::string_view path, std::string& bytes);
+// The same bytes; empty when the file cannot be read.
+inline std::string ReadWholeFile(std::string_view path) {
+    std::string bytes;
+    if (ReadWholeFile(path, bytes) != ReadStatus::kOk) bytes.clear();
+    return bytes;
+}
 
-// Replaces the file's contents atomically: a temporary file in the same folder is
-// written and flushed, then renamed over the file with write-through. A read-only
-// file or a folder is refused. No temporary file is left behind on failure.
-bool ReplaceFileBytes(std::string_view path, std::string_view bytes);
+// Replaces the file's contents with `bytes`, all or nothing: a temporary file in the
+// same folder is written and flushed, then renamed over the file with write-through,
+// so a crash or power loss leaves either the old or the new file, never a torn one.
+// A read-only file or a folder is refused (false). No temporary file is left behind
+// on failure.
+bool WriteWholeFile(std::string_view path, std::string_view bytes);
 
 // Sequential reading with sharing open to all.
 class SharedFileReader {

@@ -38,13 +38,13 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool PathExists(std::string_view path) {
+bool FileExists(std::string_view path) {
     if (path.empty()) return false;
     struct stat st;
     return ::stat(OsPath(path).c_str(), &st) == 0;
 }
 
-ReadStatus ReadFileBytes(std::string_view path, std::string& bytes) {
+ReadStatus ReadWholeFile(std::string_view path, std::string& bytes) {
     bytes.clear();
     if (path.empty()) return ReadStatus::kMissing;
     int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -70,7 +70,7 @@ ReadStatus ReadFileBytes(std::string_view path, std::string& bytes) {
     return ReadStatus::kOk;
 }
 
-bool ReplaceFileBytes(std::string_view path, std::string_view bytes) {
+bool WriteWholeFile(std::string_view path, std::string_view bytes) {
     if (path.empty()) return false;
     const std::string target = OsPath(path);
     mode_t mode = 0666;

@@ -31,13 +31,13 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
 
 }  // namespace
 
-bool PathExists(std::string_view path) {
+bool FileExists(std::string_view path) {
     if (path.empty()) return false;
     WIN32_FIND_DATAW data;
     return UniqueFind(FindFirstFileW(GbkToWide(path).c_str(), &data)).valid();
 }
 
-ReadStatus ReadFileBytes(std::string_view path, std::string& bytes) {
+ReadStatus ReadWholeFile(std::string_view path, std::string& bytes) {
     bytes.clear();
     if (path.empty()) return ReadStatus::kMissing;
     // FILE_SHARE_DELETE lets a replacement by rename go on while we read.
@@ -66,7 +66,7 @@ ReadStatus ReadFileBytes(std::string_view path, std::string& bytes) {
     return status;
 }
 
-bool ReplaceFileBytes(std::string_view path, std::string_view bytes) {
+bool WriteWholeFile(std::string_view path, std::string_view bytes) {
     if (path.empty()) return false;
     const std::wstring target = GbkToWide(path);
     DWORD attrs = GetFileAttributesW(target.c_str());

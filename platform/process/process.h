@@ -51,5 +51,10 @@ std::wstring QueryDosDeviceAnswer(wchar_t letter);
 // executable name and returns false to stop. False when no snapshot could be taken.
 bool ForEachProcess(const std::function<bool(ProcessId, std::wstring_view)>& visit);
 
+// The ids of the same list, in its order, from one system call: without a snapshot's
+// per-entry cost (under Wine each step of a snapshot walk is two server calls). False
+// when the list could not be read.
+bool ForEachProcessId(const std::function<void(ProcessId)>& visit);
+
 }  // namespace platform
 }  // namespace pg

@@ -3,7 +3,10 @@
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
+#include <winternl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace pg::platform {
@@ -66,6 +69,29 @@ bool ForEachProcess(const std::function<bool(ProcessId, std::wstring_view)>& vis
     for (BOOL ok = Process32FirstW(snap.get(), &entry); ok; ok = Process32NextW(snap.get(), &entry)) {
         entry.szExeFile[MAX_PATH - 1] = L'\0';
         if (!visit(entry.th32ProcessID, entry.szExeFile)) break;
+    }
+    return true;
+}
+
+bool ForEachProcessId(const std::function<void(ProcessId)>& visit) {
+    constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+    // Room for some 1000 processes at once; grown when the list is longer.
+    std::vector<unsigned char> buffer(256 * 1024);
+    NTSTATUS status;
+    for (;;) {
+        ULONG needed = 0;
+        status = NtQuerySystemInformation(SystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                                          &needed);
+        if (status != kInfoLengthMismatch || buffer.size() >= (64u << 20)) break;
+        buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 64 * 1024));
+    }
+    if (!NT_SUCCESS(status)) return false;
+    for (std::size_t at = 0;;) {
+        const auto* entry = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(buffer.data() + at);
+        visit(static_cast<ProcessId>(reinterpret_cast<std::uintptr_t>(entry->UniqueProcessId)));
+        if (entry->NextEntryOffset == 0) break;
+        at += entry->NextEntryOffset;
+        if (at + sizeof(SYSTEM_PROCESS_INFORMATION) > buffer.size()) break;
     }
     return true;
 }

@@ -1,4 +1,6 @@
-// Worker threads of the system.
+// Worker threads of the system. Threads that are let go are made here and never as
+// a detached std::thread: under Wine this toolchain's winpthreads was seen to start
+// such a thread without its argument (a crash) or never to start it at all.
 #pragma once
 
 #include <functional>

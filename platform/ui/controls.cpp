@@ -116,6 +116,7 @@ WindowHandle ControlWindow(Control c) {
 
 void SetMenuItemVisible(std::string_view window, std::string_view item, bool visible) {
     OnUi([&] {
+        CheckMenuItem("SetMenuItemVisible", window, item);
         if (WindowState* w = WindowByName(window))
             for (auto& m : w->menu)
                 if (m.text == item) m.visible = visible;
@@ -124,6 +125,7 @@ void SetMenuItemVisible(std::string_view window, std::string_view item, bool vis
 
 void ShowPopupMenu(std::string_view window) {
     OnUi([&] {
+        CheckWindowName("ShowPopupMenu", window);
         WindowState* w = WindowByName(window);
         if (!w) return;
         UniqueMenu menu(CreatePopupMenu());

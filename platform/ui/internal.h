@@ -135,6 +135,12 @@ void CatchUpPosted(LPARAM source);
 // A list view's notifications that its source answers (cell texts, type-ahead).
 bool ListNotify(ControlInfo* info, NMHDR* hdr, LRESULT* result);
 
+// ---- Name checks (name_faults.cpp): each reports a fault when the name is unknown.
+
+void CheckWindowName(std::string_view operation, std::string_view window);
+void CheckControlName(std::string_view operation, std::string_view window, std::string_view control);
+void CheckMenuItem(std::string_view operation, std::string_view window, std::string_view item);
+
 // ---- Pictures (picture.cpp): WIC decodes and scales an image into a premultiplied bitmap.
 
 UniqueBitmap MakeScaledBitmap(std::string_view data, int width, int height);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace pg::ui {
 
@@ -12,10 +13,10 @@ enum class Kind {
     Button,
     PictureBox,
     Label,       // transparent label: text drawn over the parent's background
-    TabControl,  // `text` holds the page titles joined by "|"
+    TabControl,  // `items` holds the page titles
     ListView,    // report view; `columns` gives the columns; rows from a ListSource (ui.h)
     GroupBox,
-    ComboBox,    // drop-down with edit field; `items` holds list items joined by "|"
+    ComboBox,    // drop-down with edit field; `items` holds its list items
     EditBox,
     Timer,       // not visible; `period` in milliseconds, 0 for stopped
     DropTarget,  // not visible; bound to a window with BindDropTarget
@@ -41,7 +42,7 @@ struct ControlLayout {
     const char* text = "";
     unsigned settings = 0;
     std::span<const Column> columns = {};
-    const char* items = "";
+    std::span<const char* const> items = {};
     int period = 0;
     // Name of an RCDATA resource of the exe holding the picture (PNG), or nullptr.
     const char* picture = nullptr;
@@ -92,5 +93,11 @@ struct EventBinding {
     std::function<bool()> filter = {};
     std::function<void(const std::string&)> dropped = {};
 };
+
+// Names of a layout and its bindings that fit nothing, each as a line of text: a
+// binding whose source is no control of a kind that raises the event (no menu item,
+// not the window), a binding without its routine or bound twice, a parent that names
+// no earlier control or tab page, a name given twice. Empty when everything fits.
+std::vector<std::string> LayoutFaults(const WindowLayout& layout, std::span<const EventBinding> events);
 
 }  // namespace pg::ui

@@ -83,6 +83,7 @@ UINT_PTR NewTimerId() { return g_next_timer++; }
 Control Find(std::string_view window, std::string_view control) {
     Control out;
     OnUi([&] {
+        CheckControlName("Find", window, control);
         if (WindowState* w = WindowByName(window))
             for (auto& c : w->controls)
                 if (c->name == control) {

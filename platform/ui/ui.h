@@ -49,6 +49,8 @@ bool PumpMessagesUntil(bool (*done)(void*), void* context, unsigned milliseconds
 // there). From another thread it runs nothing once the message loop has ended.
 void RunOnUiThread(const std::function<void()>& fn);
 
+// The control of that name in the window; a null control when the window is not
+// open. A window or control name that no layout has is a fault (below).
 Control Find(std::string_view window, std::string_view control);
 // The control's own window, 0 for none (a timer, a drop target, a control gone).
 WindowHandle ControlWindow(Control c);
@@ -139,5 +141,19 @@ inline constexpr unsigned kMessageTaskModal = 0x2000;  // MB_TASKMODAL: the thre
 
 // Bytes of an RCDATA resource of the exe (empty when missing).
 std::string ResourceData(const char* name);
+
+// Names that fit nothing are faults of the program, never quietly ignored: a binding
+// that LayoutFaults (layout.h) finds wrong when a window is declared or built, and a
+// Find, menu item or window operation naming a window no layout has, or a control or
+// menu item its window's layout lacks. Each fault goes to the handler: by default to
+// the debugger's output and, in a debug build, into a message box, after which the
+// process aborts. Tests install their own. The handler runs on the user-interface
+// thread; set it there, before any window is built.
+using NameFaultHandler = std::function<void(std::string_view fault)>;
+void SetNameFaultHandler(NameFaultHandler handler);  // empty: the default
+// Makes a window's names known and checks its layout and bindings now, before it is
+// built (a dialog opened later): the start-up declares every window, so a wrong name
+// shows at once. Building a window declares it too.
+void DeclareWindow(const WindowLayout& layout, std::span<const EventBinding> events);
 
 }  // namespace pg::ui

@@ -10,7 +10,6 @@
 #include "platform/core/encoding.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/ui.h"
-#include "text/text.h"
 
 namespace pg::ui {
 
@@ -105,7 +104,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
                                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                           DEFAULT_PITCH | FF_DONTCARE, L"SimSun"));
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(w->tab_font.get()), FALSE);
-        c->pages = SplitText(l.text ? l.text : "", "|");
+        c->pages.assign(l.items.begin(), l.items.end());
         for (size_t i = 0; i < c->pages.size(); ++i) {
             std::wstring title = GbkToWide(c->pages[i]);
             TCITEMW item{};
@@ -146,7 +145,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
         break;
     }
     case Kind::ComboBox:
-        for (const std::string& item : SplitText(l.items ? l.items : "", "|")) {
+        for (const char* item : l.items) {
             std::wstring t = GbkToWide(item);
             SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         }
@@ -166,6 +165,7 @@ HWND CreateControl(WindowState* w, ControlInfo* c, const ControlLayout& l, HWND 
 namespace detail {
 
 HWND BuildWindow(const WindowLayout& layout, std::span<const EventBinding> events) {
+    DeclareWindow(layout, events);
     auto owned = std::make_unique<WindowState>();
     owned->name = layout.name;
     owned->events.assign(events.begin(), events.end());
@@ -245,6 +245,7 @@ bool CreateFromLayout(const WindowLayout& layout, std::span<const EventBinding> 
 
 void CloseWindow(std::string_view window) {
     OnUi([&] {
+        CheckWindowName("CloseWindow", window);
         if (WindowState* w = WindowByName(window)) DestroyWindow(w->hwnd);
     });
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/main_window_controls.h"
 #include "tests/app/app_fixture.h"
 
 namespace pg::test {
@@ -28,26 +29,26 @@ constexpr DWORD kListBits = LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS | L
                             LVS_NOCOLUMNHEADER | WS_BORDER;
 
 const ExpectedControl kLayout[] = {
-    {"按钮1", L"Button", Parent::Window, 20, 20, 80, 20, L"监视", 0xF, BS_PUSHBUTTON},
-    {"图片框1", L"PgPicture", Parent::Window, 120, 20, 20, 20, nullptr, WS_BORDER | WS_DLGFRAME, 0},
-    {"透明标签6", L"Static", Parent::Window, 142, 20, 316, 20, L"发信服务：等待连接", SS_TYPEMASK, SS_LEFT},
-    {"高级选择夹1", L"SysTabControl32", Parent::Window, 20, 50, 580, 252, nullptr, 0, 0},
-    {"超级列表框1", L"SysListView32", Parent::Tab, 0, 22, 580, 230, nullptr, kListBits,
+    {main_window::kMonitorButton, L"Button", Parent::Window, 20, 20, 80, 20, L"监视", 0xF, BS_PUSHBUTTON},
+    {main_window::kMailPicture, L"PgPicture", Parent::Window, 120, 20, 20, 20, nullptr, WS_BORDER | WS_DLGFRAME, 0},
+    {main_window::kMailStatus, L"Static", Parent::Window, 142, 20, 316, 20, L"发信服务：等待连接", SS_TYPEMASK, SS_LEFT},
+    {main_window::kTabs, L"SysTabControl32", Parent::Window, 20, 50, 580, 252, nullptr, 0, 0},
+    {main_window::kProgramList, L"SysListView32", Parent::Tab, 0, 22, 580, 230, nullptr, kListBits,
      LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER},
-    {"分组框1", L"Button", Parent::Tab, 10, 30, 320, 210, L"异常通知", 0xF, BS_GROUPBOX},
-    {"透明标签1", L"Static", Parent::Group, 20, 20, 70, 20, L"SMTP服务器：", SS_TYPEMASK, SS_LEFT},
-    {"组合框1", L"ComboBox", Parent::Group, 90, 20, 150, 20, L"", 0x3, CBS_DROPDOWN},
-    {"透明标签2", L"Static", Parent::Group, 20, 50, 70, 20, L"服务器端口：", SS_TYPEMASK, SS_LEFT},
-    {"编辑框1", L"Edit", Parent::Group, 90, 50, 150, 20, L"", kEditBits, ES_AUTOHSCROLL},
-    {"透明标签3", L"Static", Parent::Group, 20, 80, 70, 20, L"\u3000\u3000用户名：", SS_TYPEMASK, SS_LEFT},
-    {"编辑框2", L"Edit", Parent::Group, 90, 80, 150, 20, L"", kEditBits, ES_AUTOHSCROLL},
-    {"透明标签4", L"Static", Parent::Group, 20, 110, 70, 20, L"\u3000\u3000\u3000密码：", SS_TYPEMASK, SS_LEFT},
-    {"编辑框3", L"Edit", Parent::Group, 90, 110, 150, 20, L"", kEditBits, ES_AUTOHSCROLL | ES_PASSWORD},
-    {"透明标签5", L"Static", Parent::Group, 20, 140, 70, 20, L"\u3000收信邮箱：", SS_TYPEMASK, SS_LEFT},
-    {"编辑框4", L"Edit", Parent::Group, 90, 140, 150, 20, L"", kEditBits, ES_AUTOHSCROLL},
-    {"按钮4", L"Button", Parent::Group, 240, 20, 60, 20, L"连接", 0xF, BS_PUSHBUTTON},
-    {"按钮3", L"Button", Parent::Group, 240, 140, 60, 20, L"测试", 0xF, BS_PUSHBUTTON},
-    {"按钮2", L"Button", Parent::Group, 100, 175, 90, 20, L"保存参数", 0xF, BS_PUSHBUTTON},
+    {main_window::kMailGroup, L"Button", Parent::Tab, 10, 30, 320, 210, L"异常通知", 0xF, BS_GROUPBOX},
+    {main_window::kServerLabel, L"Static", Parent::Group, 20, 20, 70, 20, L"SMTP服务器：", SS_TYPEMASK, SS_LEFT},
+    {main_window::kServerField, L"ComboBox", Parent::Group, 90, 20, 150, 20, L"", 0x3, CBS_DROPDOWN},
+    {main_window::kPortLabel, L"Static", Parent::Group, 20, 50, 70, 20, L"服务器端口：", SS_TYPEMASK, SS_LEFT},
+    {main_window::kPortField, L"Edit", Parent::Group, 90, 50, 150, 20, L"", kEditBits, ES_AUTOHSCROLL},
+    {main_window::kUserLabel, L"Static", Parent::Group, 20, 80, 70, 20, L"\u3000\u3000用户名：", SS_TYPEMASK, SS_LEFT},
+    {main_window::kUserField, L"Edit", Parent::Group, 90, 80, 150, 20, L"", kEditBits, ES_AUTOHSCROLL},
+    {main_window::kPasswordLabel, L"Static", Parent::Group, 20, 110, 70, 20, L"\u3000\u3000\u3000密码：", SS_TYPEMASK, SS_LEFT},
+    {main_window::kPasswordField, L"Edit", Parent::Group, 90, 110, 150, 20, L"", kEditBits, ES_AUTOHSCROLL | ES_PASSWORD},
+    {main_window::kMailboxLabel, L"Static", Parent::Group, 20, 140, 70, 20, L"\u3000收信邮箱：", SS_TYPEMASK, SS_LEFT},
+    {main_window::kMailboxField, L"Edit", Parent::Group, 90, 140, 150, 20, L"", kEditBits, ES_AUTOHSCROLL},
+    {main_window::kConnectButton, L"Button", Parent::Group, 240, 20, 60, 20, L"连接", 0xF, BS_PUSHBUTTON},
+    {main_window::kTestButton, L"Button", Parent::Group, 240, 140, 60, 20, L"测试", 0xF, BS_PUSHBUTTON},
+    {main_window::kSaveButton, L"Button", Parent::Group, 100, 175, 90, 20, L"保存参数", 0xF, BS_PUSHBUTTON},
 };
 
 struct ExpectedColumn {

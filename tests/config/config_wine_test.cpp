@@ -15,24 +15,17 @@
 #include "config/profile.h"
 #include "config/profile_text.h"
 #include "platform/core/encoding.h"
+#include "platform/files/files.h"
 #include "tests/support/profile_model.h"
 #include "tests/support/same_bytes.h"
+#include "tests/support/test_env.h"
 #include "text/files.h"
 
 namespace pg {
 namespace {
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// A Linux path as Windows reaches it (drive Z: is the Linux root).
-std::wstring FromLinux(const std::string& linux_path) {
-    std::wstring w = L"Z:";
-    for (char c : linux_path) w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return w;
-}
+using test::Env;
+using test::WindowsPath;
 
 std::string RawBytes(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -82,7 +75,7 @@ TEST(ConfigFile, LandsInTheDocumentsFolderWithGbkBytes) {
     EXPECT_EQ(NextFreeProgramNumber(), 1);
     ASSERT_TRUE(WriteProfileValue(ConfigPath(), "发信参数", "用户名", "张三"));
     ASSERT_TRUE(WriteProfileValue(ConfigPath(), "1", "窗口标题", "记事本"));
-    const std::wstring linux_file = FromLinux(Env("PG_TEST_DOCS")) + L"\\进程守护.ini";
+    const std::wstring linux_file = WindowsPath(Env("PG_TEST_DOCS")) + L"\\进程守护.ini";
     EXPECT_PRED_FORMAT2(SameBytes, RawBytes(linux_file),
                         std::string("[\xB7\xA2\xD0\xC5\xB2\xCE\xCA\xFD]\r\n\xD3\xC3\xBB\xA7\xC3\xFB=\xD5\xC5\xC8\xFD\r\n"
                                     "[1]\r\n\xB4\xB0\xBF\xDA\xB1\xEA\xCC\xE2=\xBC\xC7\xCA\xC2\xB1\xBE\r\n"));
@@ -93,7 +86,7 @@ TEST(ConfigFile, LandsInTheDocumentsFolderWithGbkBytes) {
     DeleteProfileSection(ConfigPath(), "1");
     EXPECT_PRED_FORMAT2(SameBytes, RawBytes(linux_file),
                         std::string("[\xB7\xA2\xD0\xC5\xB2\xCE\xCA\xFD]\r\n\xD3\xC3\xBB\xA7\xC3\xFB=\xD5\xC5\xC8\xFD\r\n"));
-    EXPECT_EQ(FolderEntries(FromLinux(Env("PG_TEST_DOCS"))), std::vector<std::wstring>{L"进程守护.ini"});
+    EXPECT_EQ(FolderEntries(WindowsPath(Env("PG_TEST_DOCS"))), std::vector<std::wstring>{L"进程守护.ini"});
     SetConfigPath("");
 }
 
@@ -132,7 +125,7 @@ private:
 
 TEST(ConfigFile, ReachedWhenGbkCannotNameTheDocumentsFolder) {
     // Hangul is not in GBK.
-    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\\uBB38\uC11C \uAC00";
+    const std::wstring folder = WindowsPath(Env("PG_TEST_TMP")) + L"\\\uBB38\uC11C \uAC00";
     ASSERT_FALSE(FitsGbk(folder));
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     DocumentsRedirect redirect(folder);
@@ -153,7 +146,7 @@ TEST(ConfigFile, ReachedWhenGbkCannotNameTheDocumentsFolder) {
 }
 
 TEST(ConfigFile, ReadOnlyFileRefusedAndNothingLeftBehind) {
-    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\ro";
+    const std::wstring folder = WindowsPath(Env("PG_TEST_TMP")) + L"\\ro";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring file = folder + L"\\进程守护.ini";
     const std::string before = "[1]\r\na=1\r\n[2]\r\nb=2\r\n";
@@ -172,7 +165,7 @@ TEST(ConfigFile, ReadOnlyFileRefusedAndNothingLeftBehind) {
 
 // Our own readers never block the atomic replacement, and never see a torn file.
 TEST(ConfigFile, WritesWhileOurReadersRead) {
-    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\busy";
+    const std::wstring folder = WindowsPath(Env("PG_TEST_TMP")) + L"\\busy";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::string path = WideToGbk(folder + L"\\进程守护.ini");
     const std::string a(3000, 'a'), b(2000, 'b');
@@ -200,7 +193,7 @@ TEST(ConfigFile, WritesWhileOurReadersRead) {
 // Another process holding the file open denies the replacement: the write waits a
 // moment for it, and gives up cleanly when it does not let go.
 TEST(ConfigFile, WriteWaitsForAnotherReader) {
-    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\held";
+    const std::wstring folder = WindowsPath(Env("PG_TEST_TMP")) + L"\\held";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring file = folder + L"\\进程守护.ini";
     const std::string path = WideToGbk(file);
@@ -233,7 +226,7 @@ TEST(ConfigFile, WriteWaitsForAnotherReader) {
 // A file that another process holds open exclusively cannot be read: no routine may
 // then write it (it would write back what it could not see).
 TEST(ConfigFile, UnreadableFileIsNeverOverwritten) {
-    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\locked";
+    const std::wstring folder = WindowsPath(Env("PG_TEST_TMP")) + L"\\locked";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring file = folder + L"\\进程守护.ini";
     const std::string before = "[1]\r\na=1\r\n[2]\r\nb=2\r\n";
@@ -260,7 +253,7 @@ TEST(ConfigFile, UnreadableFileIsNeverOverwritten) {
 // stops at NUL and Ctrl-Z and drops a line's last CR; the whole-file read denies other
 // writers while the line reader shares with everyone.
 TEST(FileOperations, ThroughTheWindowsCalls) {
-    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\文件";
+    const std::wstring folder = WindowsPath(Env("PG_TEST_TMP")) + L"\\文件";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring file = folder + L"\\进程守护.ini";
     const std::string path = WideToGbk(file);
@@ -316,7 +309,7 @@ TEST(FileOperations, ThroughTheWindowsCalls) {
 // Removing a program from the example file through the Windows calls gives the bytes
 // of the plain model, and only that program goes.
 TEST(ProfileText, RemovingAProgramMatchesTheModel) {
-    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\model";
+    const std::wstring folder = WindowsPath(Env("PG_TEST_TMP")) + L"\\model";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::string ours = WideToGbk(folder + L"\\进程守护.ini");
     const std::string model = WideToGbk(folder + L"\\model.ini");
@@ -358,8 +351,9 @@ TEST(ProfileCompatibility, WritesLikeWritePrivateProfileString) {
         {"[s]\r\nk=1\r\n[t]\r\nk=2\r\n", "u", "k", "4"},
         {"[1]\r\n窗口标题=记事本\r\n[3]\r\n窗口标题=\r\n", "2", "窗口标题", "写字板"},
         {"[S]\r\nKey=1\r\n", "s", "key", "2"},
+        {"[s]\r\n", "\x80", "k", "v"},  // 0x80 stands alone: a section name of its own
     };
-    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\compat-write";
+    const std::wstring folder = WindowsPath(Env("PG_TEST_TMP")) + L"\\compat-write";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const bool acp936 = GetACP() == 936;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -425,12 +419,18 @@ TEST(ProfileCompatibility, ReadsLikeGetPrivateProfileString) {
         {"[\xC4\x5D]\r\nk=v\r\n", "\xC4\x5D", "k", "v", nullptr, true},
         {"[发信参数]\r\n收信邮箱=a@b.c\r\n", "发信参数", "收信邮箱", "a@b.c", nullptr, true},
         {"[s]\r\nk=\xD6", "s", "k", "\xD6", "?", true},  // Wine substitutes the broken byte
+        // 0x80 and 0xFF stand alone: a "]" after them closes the header, a letter after
+        // them folds, and a value of them is cut at a byte.
+        {"[\x80]\r\nk=v\r\n", "\x80", "k", "v", nullptr, true},
+        {"[\xFF]\r\nk=v\r\n", "\xFF", "k", "v", nullptr, true},
+        {"[\x80" "A]\r\nk=v\r\n", "\x80" "a", "k", "v", nullptr, true},
+        {"[s]\r\nk=" + std::string(10240, '\x80') + "\r\n", "s", "k", std::string(10239, '\x80'), nullptr, true},
         // Wine stops before the character that does not fit but leaves the buffer's last
         // byte unwritten (here the 0x7F fill) in front of the terminating NUL.
         {"[s]\r\nk=" + zhong6000 + "\r\n", "s", "k", zhong6000.substr(0, 10238), wine_half_char.c_str(), true},
     };
     const bool acp936 = GetACP() == 936;
-    const std::wstring folder = FromLinux(Env("PG_TEST_TMP")) + L"\\compat";
+    const std::wstring folder = WindowsPath(Env("PG_TEST_TMP")) + L"\\compat";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const CompatCase& c = cases[i];

@@ -32,6 +32,8 @@ TEST(ReadProfileValue, ReadsTheWayTheProfileCallsDo) {
         {"[Sec]\r\nKey=v\r\n", "sEC", "kEY", "v"},            // ASCII case ignored
         {"[\x81\x41]\r\nk=v\r\n", "\x81\x61", "k", ""},       // second bytes never folded
         {"[\x81\x41]\r\nk=v\r\n", "\x81\x41", "k", "v"},
+        {"[\x80" "A]\r\nk=v\r\n", "\x80" "a", "k", "v"},  // 0x80 stands alone: the letter after it folds
+        {"[\xFF]\r\nk=v\r\n", "\xFF", "k", "v"},          // and so does 0xFF: the "]" closes the header
         {"[s]\r\n  k \t=  v w  \r\n", "s", "k", "v w"},       // blanks around name and value
         {"  [s]  \r\nk=v\r\n", "s", "k", "v"},
         {"[ s\t]\r\nk=v\r\n", "s", "k", "v"},
@@ -231,6 +233,7 @@ TEST(ReadAllSections, GivesTheKeyedReadersValuesForEveryListedName) {
         {Bytes("[s]\r\nb=2\r\n\x1A[t]\r\n", 16), {"s=|2"}},                    // ... at Ctrl-Z too
         {"[s]\r\n\x81[t]\r\na=1\r\n", {"s=1|"}},                               // "[" behind a lead byte
         {"[\x81]]\r\na=1\r\n", {"\x81]=1|"}},                                  // "]" as a second byte
+        {"[\x80]]\r\na=1\r\n", {"\x80=1|"}},                                   // but not after 0x80
         {"[s]\r\nx=[t]\r\na=1\r\n", {"s=1|"}},
     };
     TempDir dir;

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/test_env.h"
+
 namespace {
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+using pg::test::Env;
 
 TEST(Harness, AnsiCodePageIsTheOneAskedFor) {
     const std::string cp = Env("PG_TEST_CP");
@@ -31,6 +30,21 @@ TEST(Harness, DocumentsFolderIsThePrivateOne) {
     wchar_t unix_name[MAX_PATH];
     MultiByteToWideChar(CP_UTF8, 0, ("\\\\?\\unix" + linux_path).c_str(), -1, unix_name, MAX_PATH);
     EXPECT_NE(GetFileAttributesW(unix_name), INVALID_FILE_ATTRIBUTES);
+}
+
+// The harness hands Linux paths over as UTF-8 bytes: a name with Chinese and accented
+// letters reaches, through its Windows path, the Linux folder of exactly those bytes.
+TEST(Harness, NonAsciiLinuxPathsReachTheirOwnFolder) {
+    const std::string tmp = Env("PG_TEST_TMP");
+    ASSERT_FALSE(tmp.empty());
+    const std::string linux_folder = tmp + "/" + reinterpret_cast<const char*>(u8"进程守护 é");
+    const std::wstring folder = pg::test::WindowsPath(linux_folder);
+    EXPECT_EQ(folder, pg::test::WindowsPathFromEnv("PG_TEST_TMP") + L"\\进程守护 é");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    wchar_t unix_name[MAX_PATH];
+    ASSERT_GT(MultiByteToWideChar(CP_UTF8, 0, ("\\\\?\\unix" + linux_folder).c_str(), -1, unix_name, MAX_PATH), 0);
+    EXPECT_NE(GetFileAttributesW(unix_name), INVALID_FILE_ATTRIBUTES) << "the Linux folder of the UTF-8 name";
+    EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
 }
 
 }  // namespace

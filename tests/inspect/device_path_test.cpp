@@ -71,6 +71,9 @@ TEST(DeviceToDrivePath, MapsByTheRules) {
             return it == c.answers.end() ? std::wstring() : it->second;
         };
         EXPECT_EQ(DeviceToDrivePath(c.image, answer), c.expected) << "case " << i << ": " << c.what;
+        // The same from the letters recorded once, as a monitor pass asks them.
+        EXPECT_EQ(DeviceToDrivePath(c.image, RecordDosDevices(answer)), c.expected)
+            << "case " << i << " (recorded): " << c.what;
     }
 }
 
@@ -86,6 +89,21 @@ TEST(DeviceToDrivePath, AsksLettersInOrderAndStopsAtTheMatch) {
     asked.clear();
     EXPECT_EQ(DeviceToDrivePath(L"\\Device\\Cdrom0\\a.exe", answer), L"");
     EXPECT_EQ(asked, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+}
+
+TEST(RecordDosDevices, AsksEveryLetterOnceAndNeverAgain) {
+    std::wstring asked;
+    const auto live = [&asked](wchar_t letter) {
+        asked += letter;
+        return letter == L'Z' ? Answer(L"\\Device\\HarddiskVolume2") : std::wstring();
+    };
+    const DosDeviceAnswer recorded = RecordDosDevices(live);
+    EXPECT_EQ(asked, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(DeviceToDrivePath(L"\\Device\\HarddiskVolume2\\tmp\\a.exe", recorded), L"Z:\\tmp\\a.exe");
+    }
+    EXPECT_EQ(recorded(L'z'), L"") << "letters are upper case";
+    EXPECT_EQ(asked.size(), 26u);
 }
 
 }  // namespace

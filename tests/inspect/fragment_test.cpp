@@ -29,6 +29,8 @@ TEST(FragmentFound, ByteForByteAndWholeCharacters) {
         {"\xBC\xC7\xCA\xC2", "\xCA\xC2", true},
         {"a\xB4\xED" "b", "\xED" "b", false},
         {"错误", "错误", true},
+        // 0x80 (the euro sign under code page 936) stands alone: a title "€5 报价".
+        {"\x80" "5 \xB1\xA8\xBC\xDB", "5 \xB1\xA8\xBC\xDB", true},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(FragmentFound(cases[i].text, cases[i].fragment), cases[i].found)

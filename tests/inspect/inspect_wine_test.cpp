@@ -21,6 +21,7 @@
 #include "monitor/window_checks.h"
 #include "platform/core/encoding.h"
 #include "tests/fixture/fixture_client.h"
+#include "tests/support/test_env.h"
 
 namespace pg {
 namespace {
@@ -291,7 +292,7 @@ TEST_F(Inspect, DriveLettersAreAskedAfreshAndTheEarlierOneWins) {
 
 TEST_F(Inspect, NamesOutsideTheAnsiCodePageComeOutInGbk) {
     // A copy of the fixture in a folder whose name mixes Chinese and Hangul (not in GBK).
-    const std::wstring scratch = fixture::WindowsPathFromEnv("PG_TEST_TMP");
+    const std::wstring scratch = test::WindowsPathFromEnv("PG_TEST_TMP");
     ASSERT_FALSE(scratch.empty());
     const std::wstring dir = scratch + L"\\中文\xD55C";
     const std::wstring exe = dir + L"\\守护测试.exe";
@@ -320,7 +321,7 @@ TEST_F(Inspect, ImageNamesUpTo259CharactersConvert) {
     wchar_t device[MAX_PATH] = {};
     ASSERT_GT(QueryDosDeviceW(L"Z:", device, MAX_PATH), 0u);
     const std::size_t device_len = wcslen(device);
-    const std::wstring scratch = fixture::WindowsPathFromEnv("PG_TEST_TMP");
+    const std::wstring scratch = test::WindowsPathFromEnv("PG_TEST_TMP");
     struct Case {
         std::size_t image_len;
         bool converts;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace pg {
 namespace {
@@ -36,13 +37,14 @@ TEST(MailThreads, WorkerNoticesMeetTheConnectButton) {
     ASSERT_TRUE(test::TrustSmtpTestAuthority());
     test::ClearSmtpRecords();
     ASSERT_TRUE(ui::Initialize());
+    ui::SetNameFaultHandler([](std::string_view fault) { ADD_FAILURE() << "a name that fits nothing: " << fault; });
     ASSERT_TRUE(ui::CreateFromLayout(MainWindowLayout(), MainWindowEvents()));
     auto field = [](const char* name) { return ui::Find(kMainWindow, name); };
-    ui::SetText(field("组合框1"), "localhost");
-    ui::SetText(field("编辑框1"), FullWidth(test::SmtpTestPort("starttls")));
-    ui::SetText(field("编辑框2"), test::kTestUser);
-    ui::SetText(field("编辑框3"), test::kTestPassword);
-    ui::SetText(field("编辑框4"), "guard@example.com");
+    ui::SetText(field(main_window::kServerField), "localhost");
+    ui::SetText(field(main_window::kPortField), FullWidth(test::SmtpTestPort("starttls")));
+    ui::SetText(field(main_window::kUserField), test::kTestUser);
+    ui::SetText(field(main_window::kPasswordField), test::kTestPassword);
+    ui::SetText(field(main_window::kMailboxField), "guard@example.com");
 
     // A deadlock would stop this thread for good: the watchdog ends the run.
     std::atomic<bool> finished{false};
@@ -56,19 +58,22 @@ TEST(MailThreads, WorkerNoticesMeetTheConnectButton) {
         }
     });
 
+    // At least kNotices, and on until one has arrived: a notice that meets the
+    // session closed is refused, so the count alone proves nothing went out.
     constexpr int kNotices = 30;
-    std::atomic<int> sent{0};
+    constexpr int kMostNotices = 300;
+    std::atomic<bool> worker_done{false};
     std::thread worker([&] {
-        for (int i = 0; i < kNotices; ++i) {
+        for (int i = 0; i < kMostNotices && (i < kNotices || test::RecordedMails().empty()); ++i) {
             SendNotification("[进程守护]异常通知", "worker " + std::to_string(i));
-            ++sent;
         }
+        worker_done = true;
     });
     // 按钮4 as a user would press it: whenever it is on. Its work runs on a thread of
     // its own, whose outcome comes back through this thread's messages.
     int toggles = 0;
-    while (sent < kNotices) {
-        if (ui::IsEnabled(field("按钮4"))) {
+    while (!worker_done) {
+        if (ui::IsEnabled(field(main_window::kConnectButton))) {
             ToggleSmtpSession();  // on this, the window's thread
             ++toggles;
         }
@@ -76,16 +81,18 @@ TEST(MailThreads, WorkerNoticesMeetTheConnectButton) {
     }
     worker.join();
     const bool settled = ui::PumpMessagesUntil(
-        [](void*) { return ui::IsEnabled(ui::Find(kMainWindow, "按钮4")); }, nullptr, 20000);
+        [](void*) { return ui::IsEnabled(ui::Find(kMainWindow, main_window::kConnectButton)); }, nullptr, 20000);
     finished = true;
     watchdog.join();
     ASSERT_TRUE(settled) << "the last connect or disconnect never came back";
 
     EXPECT_GT(toggles, 1);
-    const std::string status = ui::GetText(field("透明标签6"));
+    const std::string status = ui::GetText(field(main_window::kMailStatus));
     EXPECT_EQ(status.rfind(kStatusPrefix, 0), 0u) << GbkToUtf8(status);
-    // Every mail that went out went out whole.
-    for (auto& m : test::RecordedMails()) {
+    // Every mail that went out went out whole, and some did.
+    std::vector<test::MailRecord> mails = test::RecordedMails();
+    EXPECT_FALSE(mails.empty());
+    for (auto& m : mails) {
         EXPECT_EQ(m["subject"], GbkToUtf8("[进程守护]异常通知"));
         EXPECT_EQ(m["body"].rfind("worker ", 0), 0u) << m["body"];
         EXPECT_EQ(m["tls"], "1");

@@ -25,13 +25,18 @@ public:
 };
 const auto* const kAuthority = ::testing::AddGlobalTestEnvironment(new TestAuthority);
 
+// The shipped limit wherever the server answers (a loaded machine is slow, not
+// broken); a short one only where running into the limit is what is tested.
+// 465 is not ours to bind: the implicit-TLS server's port stands in for it.
+void UseLimit(int timeout_ms) { ProcessSmtpSession().SetOptions({timeout_ms, SmtpTestPort("implicit")}); }
+constexpr int kShortLimitMs = 2000;
+
 class SmtpFacility : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(SmtpTestPort("starttls"), 0) << "run through tools/smtp/with-smtp-server.sh";
         SmtpDisconnect();
-        // Short waits keep the silent-server cases fast; 465 is not ours to bind.
-        ProcessSmtpSession().SetOptions({2000, SmtpTestPort("implicit")});
+        UseLimit(SmtpOptions{}.timeout_ms);
         test::ClearSmtpRecords();
     }
     void TearDown() override { SmtpDisconnect(); }
@@ -50,6 +55,7 @@ TEST_F(SmtpFacility, ConnectFailures) {
         const char* user;
         const char* password;
         const char* want;
+        bool short_limit = false;
     } cases[] = {
         {"starttls", 0, kHost, test::kTestUser, "wrong-password", kErrLoginRefused},
         {"loginonly", 0, kHost, test::kTestUser, "wrong-password", kErrLoginRefused},
@@ -58,7 +64,7 @@ TEST_F(SmtpFacility, ConnectFailures) {
         {"untrusted", 0, kHost, "", "", kErrCertUntrusted},
         {"noissuer", 0, kHost, test::kTestUser, test::kTestPassword, kErrCertUntrusted},
         {"expired", 0, kHost, test::kTestUser, test::kTestPassword, kErrCertExpired},
-        {"silent", 0, kHost, "", "", kErrTimeout},
+        {"silent", 0, kHost, "", "", kErrTimeout, true},
         {"starttls", 0, "", test::kTestUser, test::kTestPassword, kErrBadHost},
         {nullptr, 0, kHost, "", "", kErrBadHost},
         {"implicit", 0, "127.0.0.1", test::kTestUser, test::kTestPassword, kErrCertWrongHost},
@@ -66,6 +72,7 @@ TEST_F(SmtpFacility, ConnectFailures) {
     for (const auto& tc : cases) {
         const int port = tc.server ? SmtpTestPort(tc.server) : tc.port;
         const std::string name = std::string(tc.server ? tc.server : "none") + "/" + tc.host;
+        UseLimit(tc.short_limit ? kShortLimitMs : SmtpOptions{}.timeout_ms);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(SmtpConnect(tc.host, port, tc.user, tc.password)) << name;
         EXPECT_EQ(ProcessSmtpSession().LastError(), tc.want) << name;
@@ -84,6 +91,7 @@ TEST_F(SmtpFacility, ClosedPortFailsQuickly) {
 }
 
 TEST_F(SmtpFacility, UnknownHostFailsWithinTheLimit) {
+    UseLimit(kShortLimitMs);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(SmtpConnect("no-such-host.invalid", 587, test::kTestUser, test::kTestPassword));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -201,6 +209,7 @@ TEST_F(SmtpFacility, DroppedConnectionThenSecondConnect) {
 
 TEST_F(SmtpFacility, SilentServerAfterConnectTimesOut) {
     // A silent server never greets, so the connect itself runs into the limit.
+    UseLimit(kShortLimitMs);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(SmtpConnect(kHost, SmtpTestPort("silent"), "", ""));
     const auto took = std::chrono::steady_clock::now() - start;

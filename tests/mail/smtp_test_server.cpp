@@ -9,24 +9,14 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/test_env.h"
+
 namespace pg::test {
 
 const char kTestUser[] = "测试用户";
 const char kTestPassword[] = "授权码-pass";
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// A Linux path as Windows sees it.
-std::wstring WinPath(const std::string& linux_path) {
-    std::wstring out = L"Z:";
-    for (char c : linux_path) out += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return out;
-}
 
 std::string ReadAll(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -42,7 +32,7 @@ std::string ReadAll(const std::wstring& path) {
 
 std::vector<std::wstring> MailFiles() {
     std::vector<std::wstring> names;
-    std::wstring dir = WinPath(Env("PG_SMTP_DIR") + "/mails");
+    std::wstring dir = WindowsPath(Env("PG_SMTP_DIR") + "/mails");
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((dir + L"\\*.txt").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return names;
@@ -97,33 +87,26 @@ bool TrustedNow(PCCERT_CONTEXT ca) {
 }  // namespace
 
 bool TrustSmtpTestAuthority() {
-    std::string der = ReadAll(WinPath(Env("PG_SMTP_DIR") + "/ca.der"));
+    std::string der = ReadAll(WindowsPath(Env("PG_SMTP_DIR") + "/ca.der"));
     if (der.empty()) return false;
     PCCERT_CONTEXT ca = CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                                      static_cast<DWORD>(der.size()));
     if (!ca) return false;
-    // The current user's Root store: Wine re-syncs the machine's Root store with the
-    // host's certificates when a process first loads its roots, and an addition there
-    // was seen lost now and then while the fresh prefix's processes started. Added
-    // until a new chain engine trusts it all the same.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool trusted = false;
-    while (!trusted && std::chrono::steady_clock::now() < deadline) {
-        HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-        if (store) {
-            CertAddCertificateContextToStore(store, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-            CertCloseStore(store, 0);
-        }
-        trusted = TrustedNow(ca);
-        if (!trusted) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The current user's Root store: the machine's Root store under Wine is filled
+    // with the host's certificates by the first process that opens it.
+    bool added = false;
+    if (HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root")) {
+        added = CertAddCertificateContextToStore(store, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+        CertCloseStore(store, 0);  // written to the registry here
     }
+    const bool trusted = added && TrustedNow(ca);
     CertFreeCertificateContext(ca);
     return trusted;
 }
 
 void ClearSmtpRecords() {
     for (const std::wstring& f : MailFiles()) DeleteFileW(f.c_str());
-    DeleteFileW(WinPath(Env("PG_SMTP_DIR") + "/auth.log").c_str());
+    DeleteFileW(WindowsPath(Env("PG_SMTP_DIR") + "/auth.log").c_str());
 }
 
 std::vector<MailRecord> RecordedMails() {
@@ -152,7 +135,7 @@ std::vector<MailRecord> WaitForMails(size_t count, std::chrono::milliseconds lim
 
 std::vector<std::string> AuthAttempts() {
     std::vector<std::string> out;
-    std::istringstream in(ReadAll(WinPath(Env("PG_SMTP_DIR") + "/auth.log")));
+    std::istringstream in(ReadAll(WindowsPath(Env("PG_SMTP_DIR") + "/auth.log")));
     std::string line;
     while (std::getline(in, line)) out.push_back(line);
     return out;

@@ -16,7 +16,10 @@ int SmtpTestPort(const char* name);
 // port could not be bound where the servers run.
 std::string SmtpTestHost465();
 
-// Adds the servers' test certificate authority to this Wine prefix's trusted roots.
+// Adds the servers' test certificate authority to this Wine prefix's trusted roots;
+// true when a chain engine made afterwards trusts it. Call it before this process
+// checks its first certificate: the process's default chain engine keeps the roots
+// it found when it was made.
 bool TrustSmtpTestAuthority();
 
 using MailRecord = std::map<std::string, std::string>;  // values UTF-8

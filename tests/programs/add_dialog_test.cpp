@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/add_program_controls.h"
 #include "tests/fixture/fixture_client.h"
 #include "tests/programs/add_dialog_driver.h"
 #include "tests/support/ui_driver.h"
@@ -36,18 +37,18 @@ constexpr DWORD kEditBits = ES_READONLY | ES_MULTILINE | ES_PASSWORD;
 constexpr DWORD kComboBits = 0x3 | CBS_SORT | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE;
 
 const ExpectedControl kLayout[] = {
-    {"图片框1", &AddDialog::finder, L"PgPicture", 20, 20, 32, 32, nullptr, WS_BORDER | WS_DLGFRAME, 0},
-    {"透明标签4", nullptr, L"Static", 70, 20, 60, 20, L"进程名称：", SS_TYPEMASK, SS_LEFT},
-    {"组合框_进程列表", &AddDialog::combo, L"ComboBox", 130, 20, 170, 20, nullptr, kComboBits, CBS_DROPDOWN},
-    {"按钮1", &AddDialog::refresh, L"Button", 300, 20, 50, 20, L"刷新", 0xF, BS_PUSHBUTTON},
-    {"透明标签3", nullptr, L"Static", 70, 50, 60, 20, L"进程路径：", SS_TYPEMASK, SS_LEFT},
-    {"编辑框_进程路径", &AddDialog::path, L"Edit", 128, 50, 220, 20, L"", kEditBits, ES_READONLY},
-    {"透明标签1", nullptr, L"Static", 70, 80, 60, 20, L"窗口标题：", SS_TYPEMASK, SS_LEFT},
-    {"编辑框_窗口标题", &AddDialog::title, L"Edit", 130, 80, 220, 20, L"", kEditBits, ES_READONLY},
-    {"透明标签2", nullptr, L"Static", 70, 110, 60, 20, L"窗口类名：", SS_TYPEMASK, SS_LEFT},
-    {"编辑框_窗口类名", &AddDialog::cls, L"Edit", 130, 110, 220, 20, L"", kEditBits, ES_READONLY},
-    {"按钮2", &AddDialog::add, L"Button", 120, 150, 80, 20, L"添加", 0xF, BS_PUSHBUTTON},
-    {"按钮3", &AddDialog::cancel, L"Button", 220, 150, 80, 20, L"取消", 0xF, BS_PUSHBUTTON},
+    {add_dialog::kFinder, &AddDialog::finder, L"PgPicture", 20, 20, 32, 32, nullptr, WS_BORDER | WS_DLGFRAME, 0},
+    {add_dialog::kProcessLabel, nullptr, L"Static", 70, 20, 60, 20, L"进程名称：", SS_TYPEMASK, SS_LEFT},
+    {add_dialog::kProcessCombo, &AddDialog::combo, L"ComboBox", 130, 20, 170, 20, nullptr, kComboBits, CBS_DROPDOWN},
+    {add_dialog::kRefreshButton, &AddDialog::refresh, L"Button", 300, 20, 50, 20, L"刷新", 0xF, BS_PUSHBUTTON},
+    {add_dialog::kPathLabel, nullptr, L"Static", 70, 50, 60, 20, L"进程路径：", SS_TYPEMASK, SS_LEFT},
+    {add_dialog::kPathField, &AddDialog::path, L"Edit", 128, 50, 220, 20, L"", kEditBits, ES_READONLY},
+    {add_dialog::kTitleLabel, nullptr, L"Static", 70, 80, 60, 20, L"窗口标题：", SS_TYPEMASK, SS_LEFT},
+    {add_dialog::kTitleField, &AddDialog::title, L"Edit", 130, 80, 220, 20, L"", kEditBits, ES_READONLY},
+    {add_dialog::kClassLabel, nullptr, L"Static", 70, 110, 60, 20, L"窗口类名：", SS_TYPEMASK, SS_LEFT},
+    {add_dialog::kClassField, &AddDialog::cls, L"Edit", 130, 110, 220, 20, L"", kEditBits, ES_READONLY},
+    {add_dialog::kAddButton, &AddDialog::add, L"Button", 120, 150, 80, 20, L"添加", 0xF, BS_PUSHBUTTON},
+    {add_dialog::kCancelButton, &AddDialog::cancel, L"Button", 220, 150, 80, 20, L"取消", 0xF, BS_PUSHBUTTON},
 };
 
 bool Dark(COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; }

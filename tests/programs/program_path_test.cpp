@@ -53,6 +53,9 @@ TEST(ProgramPath, FileNameAndDirectoryTable) {
         {kDeepShallow, kDeepShallow, ""},
         // A lead byte cut off at the end stands alone.
         {"D:\\a\xD6", "a\xD6", "D:\\"},
+        // 0x80 and 0xFF stand alone: a backslash after them separates.
+        {"D:\\a\x80\\b.exe", "b.exe", "D:\\a\x80\\"},
+        {"D:\\a\xFF\\", "", "D:\\"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(testing::Message() << "case " << i << ": " << cases[i].path);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/ini_scan.h"
+#include "text/gbk.h"
 
 namespace pg::plain {
 
@@ -47,7 +48,7 @@ inline bool Header(std::string_view text, std::string_view& name) {
             name = Trimmed(text.substr(1, i - 1));
             return true;
         }
-        if (static_cast<unsigned char>(text[i]) >= 0x80) ++i;
+        if (gbk::IsLeadByte(text[i])) ++i;
     }
     return false;
 }

@@ -9,6 +9,7 @@
 
 #include "config/config_path.h"
 #include "config/profile.h"
+#include "platform/files/files.h"
 #include "text/files.h"
 #include "text/text.h"
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/same_bytes.h"
@@ -17,9 +19,14 @@ namespace pg::test {
 
 class TempDir {
 public:
+    // Throws when no folder could be made: a test must never go on with an empty
+    // path (its files would land in "/").
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "pgtest.XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        if (!::mkdtemp(pattern.data())) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        }
+        path_ = pattern;
     }
     ~TempDir() {
         std::error_code ec;

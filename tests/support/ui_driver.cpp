@@ -66,18 +66,6 @@ void PostMouse(HWND h, UINT down, UINT up, WPARAM key, int x, int y) {
 
 }  // namespace
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-std::wstring WindowsPath(const std::string& linux_path) {
-    std::wstring w = L"Z:" + Convert(CP_UTF8, linux_path);
-    for (auto& c : w)
-        if (c == L'/') c = L'\\';
-    return w;
-}
-
 std::wstring DocumentsFolder() { return WindowsPath(Env("PG_TEST_DOCS")); }
 std::wstring ConfigFile() { return DocumentsFolder() + L"\\进程守护.ini"; }
 std::wstring GuardianExe() {

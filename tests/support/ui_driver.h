@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "platform/core/unique.h"
+#include "tests/support/test_env.h"
 
 namespace pg::test {
 
 // --- environment and files ------------------------------------------------
 
-std::string Env(const char* name);
-// A Linux path (UTF-8) as the Windows path Z:\...
-std::wstring WindowsPath(const std::string& linux_path);
 std::wstring DocumentsFolder();  // the test's documents folder (PG_TEST_DOCS)
 std::wstring ConfigFile();       // ...\进程守护.ini in it
 std::wstring GuardianExe();      // build/win32/ProcessGuardian.exe (PG_BUILD_DIR, else above this exe)

@@ -1,3 +1,4 @@
+// The file operations (platform/files) and the line reader (text/files).
 #include "text/files.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace pg {

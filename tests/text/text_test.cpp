@@ -57,6 +57,8 @@ TEST(FindText, Table) {
         {"\x81" "\x81" "\x81", "\x81", 2, 3},  // start inside: the lone lead byte at 3
         {"a" + kZhong + "a", "a", 3, 4},
         {kBracketTrail + "[1]", "[1]", 1, 3},
+        {"[\x80]", "]", 1, 3},                 // 0x80 and 0xFF stand alone: what follows
+        {"\xFF\x80]", "]", 2, 3},              // them is a character of its own
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const FindCase& c = cases[i];
@@ -149,6 +151,7 @@ TEST(LastCharacter, Table) {
         {"\x9C\x5C\x5C", "\x5C"},               // a backslash after the character
         {"ab\xD6", "\xD6"},                      // a lead byte cut off at the end stands alone
         {kZhong + "\xD6", "\xD6"},
+        {"D:\\a\x80\\", "\\"},                  // 0x80 stands alone: a backslash after it is one
     };
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(LastCharacter(cases[i].text), cases[i].expected) << "case " << i;
 }
@@ -180,6 +183,7 @@ TEST(SplitText, Table) {
         {"\xD6|", "|", {"\xD6|"}},               // the lead byte takes the "|" with it
         {"a\xC4\x7C|b", "\x7C", {"a\xC4\x7C", "b"}},
         {kZhong + kZhong, kZhong, {"", ""}},
+        {"\x80|\xFF|a", "|", {"\x80", "\xFF", "a"}},  // 0x80 and 0xFF stand alone
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const SplitCase& c = cases[i];

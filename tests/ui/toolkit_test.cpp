@@ -22,10 +22,13 @@ namespace {
 using pg::test::ChildAt;
 
 constexpr Column kColumns[] = {{"甲", 50}, {"乙", 50}};
+constexpr const char* kTwoItems[] = {"甲", "乙"};
+constexpr const char* kOneItem[] = {"甲"};
+constexpr const char* kPages[] = {"甲页", "乙页"};
 constexpr ControlLayout kControls[] = {
     {Kind::Button, "按钮", nullptr, 10, 10, 80, 20, "点我"},
     {.kind = Kind::ComboBox, .name = "组合框", .parent = nullptr, .x = 10, .y = 40, .width = 150, .height = 20,
-     .items = "甲|乙"},
+     .items = kTwoItems},
     {Kind::EditBox, "编辑框", nullptr, 10, 70, 150, 20},
     {Kind::Label, "标签", nullptr, 170, 70, 100, 20, "标签："},
     {.kind = Kind::ListView, .name = "列表", .parent = nullptr, .x = 10, .y = 100, .width = 300, .height = 100,
@@ -37,6 +40,9 @@ constexpr ControlLayout kControls[] = {
     {Kind::PictureBox, "大图片", nullptr, 350, 10, 32, 32},
 };
 constexpr WindowLayout kWindow{"TestWindow", "工具测试", 400, 260, kCentered | kMinimizeBox, kControls};
+
+// Names that fit nothing, as the toolkit reports them.
+std::vector<std::string> g_name_faults;
 
 int g_ticks = 0;
 int g_key_downs = 0;
@@ -69,8 +75,14 @@ class ToolkitTest : public ::testing::Test {
 protected:
     // Once for the process: both suites use the one window.
     static void SetUpTestSuite() {
+        SetNameFaultHandler([](std::string_view fault) { g_name_faults.emplace_back(fault); });
         static const bool ready = Initialize() && CreateFromLayout(kWindow, Events());
         ASSERT_TRUE(ready);
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(g_name_faults, std::vector<std::string>{}) << "names that fit nothing";
+        g_name_faults.clear();
     }
 
     Control C(const char* name) { return Find("TestWindow", name); }
@@ -93,6 +105,53 @@ TEST_F(ToolkitTest, TextsCrossAsGbkThroughTheWideCalls) {
     EXPECT_EQ(GetText(Control{}), "") << "a null control gives the empty text";
     EXPECT_EQ(GetText(Find("TestWindow", "没有")), "");
     EXPECT_EQ(GetText(Find("NoWindow", "按钮")), "");
+    EXPECT_EQ(g_name_faults, (std::vector<std::string>{"Find: window \"TestWindow\" has no control \"没有\"",
+                                                       "Find: no window \"NoWindow\" is known"}));
+    g_name_faults.clear();
+}
+
+// A name that fits nothing is reported, never quietly ignored: a binding when its
+// window is built or declared, and a lookup by name on the user-interface thread or
+// from a worker. A declared window that is not open is no fault, only a miss.
+TEST_F(ToolkitTest, NamesThatFitNothingAreReported) {
+    static constexpr ControlLayout kOdd[] = {{Kind::Button, "按钮", nullptr, 10, 10, 80, 20, "按钮"}};
+    static constexpr const char* kItems[] = {"添加"};
+    static constexpr MenuLayout kMenu{"菜单", true, kItems};
+    static constexpr WindowLayout kOddWindow{"OddWindow", "名称", 200, 100, kCentered, kOdd, &kMenu};
+    const std::vector<EventBinding> events = {{"按钮2", Event::Clicked, [] {}}, {"删除", Event::MenuChosen, [] {}}};
+    ASSERT_TRUE(CreateFromLayout(kOddWindow, events)) << "the window comes up all the same";
+    EXPECT_EQ(g_name_faults,
+              (std::vector<std::string>{
+                  "OddWindow: Clicked of \"按钮2\": the window has no source of that name that raises it",
+                  "OddWindow: MenuChosen of \"删除\": the window has no menu item of that name that raises it"}));
+    g_name_faults.clear();
+
+    EXPECT_TRUE(Find("OddWindow", "按钮"));
+    SetMenuItemVisible("OddWindow", "添加", false);
+    EXPECT_TRUE(g_name_faults.empty());
+    SetMenuItemVisible("OddWindow", "移除", false);
+    std::atomic<int> found{-1};
+    std::thread worker([&] { found = Find("OddWindow", "按钮3") ? 1 : 0; });
+    EXPECT_TRUE(PumpUntil([&] { return found.load() != -1; }));  // the lookup is carried out here
+    worker.join();
+    EXPECT_EQ(found.load(), 0);
+    ShowPopupMenu("NoWindow");
+    CloseWindow("NoWindow");
+    EXPECT_EQ(g_name_faults, (std::vector<std::string>{
+                                 "SetMenuItemVisible: window \"OddWindow\" has no menu item \"移除\"",
+                                 "Find: window \"OddWindow\" has no control \"按钮3\"",
+                                 "ShowPopupMenu: no window \"NoWindow\" is known",
+                                 "CloseWindow: no window \"NoWindow\" is known",
+                             }));
+    g_name_faults.clear();
+
+    // Declared, not built: its names are known, its controls not there.
+    static constexpr WindowLayout kLater{"LaterWindow", "", 200, 100, kCentered, kOdd};
+    DeclareWindow(kLater, {});
+    EXPECT_FALSE(Find("LaterWindow", "按钮"));
+    EXPECT_TRUE(g_name_faults.empty());
+    CloseWindow("OddWindow");
+    EXPECT_FALSE(Find("OddWindow", "按钮")) << "closed: a miss, no fault";
 }
 
 // Rows kept by a test: appended, removed and changed from any thread; the list sees
@@ -155,7 +214,10 @@ private:
 class ToolkitListTest : public ToolkitTest {
 protected:
     void SetUp() override { ListBindSource(list, &source); }
-    void TearDown() override { ListBindSource(list, nullptr); }
+    void TearDown() override {
+        ListBindSource(list, nullptr);
+        ToolkitTest::TearDown();
+    }
 
     HWND ListHwnd() { return ChildAt(Top(), L"SysListView32", 10, 100); }
     int Selected() {
@@ -605,14 +667,15 @@ TEST_F(ToolkitTest, FinderCursorImageIsTheBoxsPictureAndPointerWithItsHotSpotAtT
 }
 
 constexpr ControlLayout kFontControls[] = {
-    {Kind::TabControl, "选择夹", nullptr, 10, 10, 300, 200, "甲页|乙页"},
+    {.kind = Kind::TabControl, .name = "选择夹", .parent = nullptr, .x = 10, .y = 10, .width = 300, .height = 200,
+     .items = kPages},
     {.kind = Kind::ListView, .name = "列表", .parent = "甲页", .x = 0, .y = 22, .width = 300, .height = 170,
      .columns = kColumns},
     {Kind::GroupBox, "分组框", "乙页", 10, 30, 200, 150, "分组"},
     {Kind::Label, "标签", "分组框", 10, 20, 60, 20, "标签："},
     {Kind::EditBox, "编辑框", "分组框", 70, 20, 100, 20},
     {.kind = Kind::ComboBox, .name = "组合框", .parent = "分组框", .x = 70, .y = 50, .width = 100, .height = 20,
-     .items = "甲"},
+     .items = kOneItem},
     {Kind::Button, "按钮", "分组框", 70, 80, 60, 20, "按钮"},
 };
 constexpr WindowLayout kFontWindow{"FontWindow", "字体", 340, 260, kCentered, kFontControls};
@@ -669,8 +732,10 @@ LRESULT CALLBACK AfterNcDestroy(int code, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(ToolkitTest, SubclassesGoWithTheirWindows) {
+    static constexpr const char* kOnePage[] = {"甲页"};
     static constexpr ControlLayout kContainers[] = {
-        {Kind::TabControl, "选择夹", nullptr, 10, 10, 200, 150, "甲页"},
+        {.kind = Kind::TabControl, .name = "选择夹", .parent = nullptr, .x = 10, .y = 10, .width = 200, .height = 150,
+         .items = kOnePage},
         {Kind::GroupBox, "分组框", "甲页", 10, 30, 150, 100, "分组"},
         {Kind::Button, "按钮", "分组框", 10, 20, 60, 20, "按钮"},
     };

@@ -37,7 +37,7 @@ import sys
 from aiosmtpd.smtp import SMTP, AuthResult
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import ec
+from cryptography.hazmat.primitives.asymmetric import ec, rsa
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
 
 USER = "测试用户"
@@ -49,7 +49,11 @@ def _name(cn):
 
 
 def make_ca(cn):
-    key = ec.generate_private_key(ec.SECP256R1())
+    # RSA, not ECDSA: Wine 8's crypt32 rejects an ECDSA signature whose r or s has a
+    # zero top byte (about 1 in 128 signatures), and every certificate here is
+    # signed by one of these keys. The leaves' own keys only sign TLS handshakes,
+    # which GnuTLS checks, so they stay ECDSA (quick to make).
+    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
     now = datetime.datetime.now(datetime.timezone.utc)
     cert = (x509.CertificateBuilder().subject_name(_name(cn)).issuer_name(_name(cn))
             .public_key(key.public_key()).serial_number(x509.random_serial_number())

@@ -3,11 +3,12 @@ export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# start_xvfb FILE: starts a private Xvfb, exports DISPLAY, writes its pid to FILE.
+# start_xvfb FILE: starts a private Xvfb, exports DISPLAY, writes its pid to FILE. Every Wine
+# process with a window is one X client: room for 512 (benchmarks run ~300 processes).
 start_xvfb() {
     local pidfile=$1 fifo dfile
     dfile=$(mktemp)
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$dfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset -maxclients 512 9>"$dfile" >/dev/null 2>&1 &
     echo $! >"$pidfile"
     for _ in $(seq 1 400); do
         [ -s "$dfile" ] && break

@@ -1,7 +1,0 @@
-#include "app/pending_handlers.h"
-
-namespace pg {
-
-void ToggleMonitoring() {}
-
-}  // namespace pg
