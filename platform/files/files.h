@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include "platform/core/unique.h"
+#endif
+
 namespace pg {
 
 // True when the path names an existing file or folder.
@@ -34,7 +38,9 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes);
 class SharedFileReader {
 public:
     explicit SharedFileReader(std::string_view path);
+#ifndef _WIN32
     ~SharedFileReader();
+#endif
     SharedFileReader(const SharedFileReader&) = delete;
     SharedFileReader& operator=(const SharedFileReader&) = delete;
 
@@ -44,7 +50,7 @@ public:
 
 private:
 #ifdef _WIN32
-    void* handle_;
+    UniqueFile handle_;
 #else
     int fd_;
 #endif

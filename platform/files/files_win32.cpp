@@ -34,31 +34,28 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
 bool FileExists(std::string_view path) {
     if (path.empty()) return false;
     WIN32_FIND_DATAW data;
-    HANDLE h = FindFirstFileW(GbkToWide(path).c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    FindClose(h);
-    return true;
+    return UniqueFind(FindFirstFileW(GbkToWide(path).c_str(), &data)).valid();
 }
 
 ReadStatus ReadWholeFile(std::string_view path, std::string& bytes) {
     bytes.clear();
     if (path.empty()) return ReadStatus::kMissing;
     // FILE_SHARE_DELETE lets a replacement by rename go on while we read.
-    HANDLE h = CreateFileW(GbkToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    UniqueFile file(CreateFileW(GbkToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         DWORD err = GetLastError();
         return (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) ? ReadStatus::kMissing
                                                                             : ReadStatus::kFailed;
     }
     LARGE_INTEGER size;
-    if (GetFileSizeEx(h, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30))
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30))
         bytes.reserve(static_cast<size_t>(size.QuadPart));
     char buffer[65536];
     ReadStatus status = ReadStatus::kOk;
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(h, buffer, sizeof buffer, &got, nullptr)) {
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
             status = ReadStatus::kFailed;
             bytes.clear();
             break;
@@ -66,7 +63,6 @@ ReadStatus ReadWholeFile(std::string_view path, std::string& bytes) {
         if (got == 0) break;
         bytes.append(buffer, got);
     }
-    CloseHandle(h);
     return status;
 }
 
@@ -80,17 +76,17 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
     const std::wstring folder = FolderPart(target);
     std::wstring temp;
-    HANDLE h = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    UniqueFile file;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
         wchar_t name[64];
         wsprintfW(name, L"~pg%lx.%x.tmp", GetCurrentProcessId(), counter++);
         temp = folder + name;
-        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+        file.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
-    if (h == INVALID_HANDLE_VALUE) return false;
-    bool ok = WriteAll(h, bytes) && FlushFileBuffers(h);
-    CloseHandle(h);
+    if (!file) return false;
+    bool ok = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    file.reset();  // closed before the rename
     if (ok) {
         // Another process reading the file (an editor, a virus scanner) blocks the
         // replacement for a moment; wait for it a little before giving up.
@@ -106,24 +102,20 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes) {
     return false;
 }
 
-SharedFileReader::SharedFileReader(std::string_view path) : handle_(INVALID_HANDLE_VALUE) {
+SharedFileReader::SharedFileReader(std::string_view path) {
     if (path.empty()) return;
-    handle_ = CreateFileW(GbkToWide(path).c_str(), GENERIC_READ,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle_.reset(CreateFileW(GbkToWide(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-SharedFileReader::~SharedFileReader() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
-
-bool SharedFileReader::IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+bool SharedFileReader::IsOpen() const { return handle_.valid(); }
 
 size_t SharedFileReader::Read(char* buffer, size_t size) {
-    if (handle_ == INVALID_HANDLE_VALUE) return 0;
+    if (!handle_) return 0;
     DWORD got = 0;
     DWORD want = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
-    if (!ReadFile(handle_, buffer, want, &got, nullptr)) return 0;
+    if (!ReadFile(handle_.get(), buffer, want, &got, nullptr)) return 0;
     return got;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/core/unique.h"
+
 namespace pg::net {
 
 namespace {
@@ -24,22 +26,20 @@ bool NamesAddress(PCCERT_CONTEXT cert, const std::wstring& host) {
     PCERT_EXTENSION ext =
         CertFindExtension(szOID_SUBJECT_ALT_NAME2, cert->pCertInfo->cExtension, cert->pCertInfo->rgExtension);
     if (!ext) return false;
-    CERT_ALT_NAME_INFO* names = nullptr;
+    UniqueLocal<CERT_ALT_NAME_INFO> names;
     DWORD size = 0;
     if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, ext->Value.pbData, ext->Value.cbData,
-                             CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size)) {
+                             CRYPT_DECODE_ALLOC_FLAG, nullptr, names.put(), &size)) {
         return false;
     }
-    bool match = false;
     for (DWORD i = 0; i < names->cAltEntry; ++i) {
         const CERT_ALT_NAME_ENTRY& e = names->rgAltEntry[i];
         if (e.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && e.IPAddress.cbData == length &&
             std::memcmp(e.IPAddress.pbData, address, length) == 0) {
-            match = true;
+            return true;
         }
     }
-    LocalFree(names);
-    return match;
+    return false;
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ Status VerifyServerCertificate(PCCERT_CONTEXT cert, const std::wstring& host) {
     para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
     para.RequestedUsage.Usage.cUsageIdentifier = 1;
     para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
-    PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!CertGetCertificateChain(nullptr, cert, nullptr, cert->hCertStore, &para, 0, nullptr, &chain)) {
+    UniqueCertChain chain;
+    if (!CertGetCertificateChain(nullptr, cert, nullptr, cert->hCertStore, &para, 0, nullptr, chain.put())) {
         return Status::kCertUntrusted;
     }
     // Wine's policy check passes a chain whose issuer it never found, so the chain's
@@ -74,7 +74,7 @@ Status VerifyServerCertificate(PCCERT_CONTEXT cert, const std::wstring& host) {
         policy.pvExtraPolicyPara = &ssl;
         CERT_CHAIN_POLICY_STATUS status = {};
         status.cbSize = sizeof status;
-        if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status)) {
+        if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policy, &status)) {
             result = Status::kCertUntrusted;
         } else if (status.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH)) {
             result = NamesAddress(cert, host) ? Status::kOk : Status::kCertWrongHost;
@@ -84,7 +84,6 @@ Status VerifyServerCertificate(PCCERT_CONTEXT cert, const std::wstring& host) {
             result = Status::kCertUntrusted;
         }
     }
-    CertFreeCertificateChain(chain);
     return result;
 }
 

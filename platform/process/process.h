@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/unique.h"
+
 namespace pg {
 
 // Windows process id; 0 stands for the calling process in the queries below.
@@ -23,15 +25,10 @@ enum class ProcessAccess { Query, QueryAndRead, Terminate };
 class Process {
 public:
     Process() = default;
-    ~Process();
-    Process(Process&& other) noexcept;
-    Process& operator=(Process&& other) noexcept;
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
 
     static Process Open(ProcessId id, ProcessAccess access);
 
-    explicit operator bool() const { return handle_ != nullptr; }
+    explicit operator bool() const { return self_ || handle_.valid(); }
 
     // Image name in NT device form (\Device\HarddiskVolume1\...); empty when the
     // call fails, also when the name does not fit in `max_chars` with its terminator.
@@ -41,10 +38,9 @@ public:
     bool Terminate(unsigned exit_code) const;
 
 private:
-    explicit Process(void* handle, bool owned) : handle_(handle), owned_(owned) {}
-    void Close();
-    void* handle_ = nullptr;
-    bool owned_ = false;
+    void* Handle() const;
+    UniqueHandle handle_;  // an opened process
+    bool self_ = false;    // the calling process: its pseudo-handle, never closed
 };
 
 // What QueryDosDeviceW stores for a drive letter ("C:"): every character it

@@ -12,17 +12,6 @@
 namespace pg::platform {
 
 namespace {
-// A snapshot handle: "none" is INVALID_HANDLE_VALUE, unlike process handles.
-struct Snapshot {
-    HANDLE handle;
-    explicit Snapshot(HANDLE h) : handle(h) {}
-    ~Snapshot() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-};
-
 DWORD AccessRights(ProcessAccess access) {
     switch (access) {
     case ProcessAccess::Query: return PROCESS_QUERY_INFORMATION;
@@ -35,53 +24,33 @@ DWORD AccessRights(ProcessAccess access) {
 
 ProcessId CurrentProcessId() { return GetCurrentProcessId(); }
 
-Process::~Process() { Close(); }
-
-Process::Process(Process&& other) noexcept : handle_(other.handle_), owned_(other.owned_) {
-    other.handle_ = nullptr;
-    other.owned_ = false;
-}
-
-Process& Process::operator=(Process&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        owned_ = other.owned_;
-        other.handle_ = nullptr;
-        other.owned_ = false;
-    }
-    return *this;
-}
-
-void Process::Close() {
-    if (handle_ && owned_) CloseHandle(handle_);
-    handle_ = nullptr;
-    owned_ = false;
-}
-
 Process Process::Open(ProcessId id, ProcessAccess access) {
-    if (id == 0) return Process(GetCurrentProcess(), false);
-    return Process(OpenProcess(AccessRights(access), FALSE, id), true);
+    Process p;
+    if (id == 0) p.self_ = true;
+    else p.handle_.reset(OpenProcess(AccessRights(access), FALSE, id));
+    return p;
 }
+
+void* Process::Handle() const { return self_ ? GetCurrentProcess() : handle_.get(); }
 
 std::wstring Process::ImageFileName(std::size_t max_chars) const {
-    if (!handle_ || max_chars == 0) return {};
+    if (!*this || max_chars == 0) return {};
     std::vector<wchar_t> buf(max_chars + 1, L'\0');
-    DWORD n = GetProcessImageFileNameW(handle_, buf.data(), static_cast<DWORD>(max_chars));
+    DWORD n = GetProcessImageFileNameW(Handle(), buf.data(), static_cast<DWORD>(max_chars));
     if (n == 0 || n >= max_chars + 1) return {};
     return std::wstring(buf.data(), n);
 }
 
 std::wstring Process::MainModuleFileName(std::size_t max_chars) const {
-    if (!handle_ || max_chars == 0) return {};
+    if (!*this || max_chars == 0) return {};
     std::vector<wchar_t> buf(max_chars + 1, L'\0');
-    DWORD n = GetModuleFileNameExW(handle_, nullptr, buf.data(), static_cast<DWORD>(max_chars));
+    DWORD n = GetModuleFileNameExW(Handle(), nullptr, buf.data(), static_cast<DWORD>(max_chars));
     if (n == 0) return {};
     return std::wstring(buf.data());
 }
 
 bool Process::Terminate(unsigned exit_code) const {
-    return handle_ && TerminateProcess(handle_, exit_code) != FALSE;
+    return *this && TerminateProcess(Handle(), exit_code) != FALSE;
 }
 
 std::wstring QueryDosDeviceAnswer(wchar_t letter) {
@@ -93,11 +62,11 @@ std::wstring QueryDosDeviceAnswer(wchar_t letter) {
 }
 
 bool ForEachProcess(const std::function<bool(ProcessId, std::wstring_view)>& visit) {
-    Snapshot snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (snap.handle == INVALID_HANDLE_VALUE) return false;
+    UniqueFile snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));  // "none" is INVALID_HANDLE_VALUE
+    if (!snap) return false;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL ok = Process32FirstW(snap.handle, &entry); ok; ok = Process32NextW(snap.handle, &entry)) {
+    for (BOOL ok = Process32FirstW(snap.get(), &entry); ok; ok = Process32NextW(snap.get(), &entry)) {
         entry.szExeFile[MAX_PATH - 1] = L'\0';
         if (!visit(entry.th32ProcessID, entry.szExeFile)) break;
     }

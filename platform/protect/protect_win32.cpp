@@ -3,14 +3,16 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include "platform/core/unique.h"
+
 namespace pg {
 
 namespace {
 std::optional<std::string> Take(BOOL ok, DATA_BLOB& out) {
     if (!ok) return std::nullopt;
+    UniqueLocal<BYTE> owned(out.pbData);
     std::string bytes(reinterpret_cast<const char*>(out.pbData), out.cbData);
     SecureZeroMemory(out.pbData, out.cbData);
-    LocalFree(out.pbData);
     return bytes;
 }
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/core/unique.h"
+
 namespace pg {
 
 namespace {
@@ -20,18 +22,15 @@ DWORD WINAPI OwningTrampoline(void* routine) {
 }  // namespace
 
 bool StartThread(void (*routine)()) {
-    HANDLE h = CreateThread(nullptr, 0, Trampoline, reinterpret_cast<void*>(routine), 0, nullptr);
-    if (!h) return false;
-    CloseHandle(h);
-    return true;
+    // The thread runs on without its handle.
+    return UniqueHandle(CreateThread(nullptr, 0, Trampoline, reinterpret_cast<void*>(routine), 0, nullptr)).valid();
 }
 
 bool StartWorkerThread(std::function<void()> routine) {
     auto owned = std::make_unique<std::function<void()>>(std::move(routine));
-    HANDLE h = CreateThread(nullptr, 0, OwningTrampoline, owned.get(), 0, nullptr);
-    if (!h) return false;
+    UniqueHandle thread(CreateThread(nullptr, 0, OwningTrampoline, owned.get(), 0, nullptr));
+    if (!thread) return false;
     owned.release();  // the thread's now
-    CloseHandle(h);
     return true;
 }
 

@@ -128,17 +128,16 @@ void ShowPopupMenu(std::string_view window) {
         CheckWindowName("ShowPopupMenu", window);
         WindowState* w = WindowByName(window);
         if (!w) return;
-        HMENU menu = CreatePopupMenu();
+        UniqueMenu menu(CreatePopupMenu());
         for (const auto& m : w->menu)
-            if (m.visible) AppendMenuW(menu, MF_STRING, m.id, GbkToWide(m.text).c_str());
+            if (m.visible) AppendMenuW(menu.get(), MF_STRING, m.id, GbkToWide(m.text).c_str());
         POINT pt{};
         GetCursorPos(&pt);
         HWND owner = w->hwnd;
         // Without the owner in front the menu would not close on a click elsewhere.
         SetForegroundWindow(owner);
-        TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x + 3, pt.y + 3, 0, owner, nullptr);
+        TrackPopupMenu(menu.get(), TPM_RIGHTBUTTON, pt.x + 3, pt.y + 3, 0, owner, nullptr);
         PostMessageW(owner, WM_NULL, 0, 0);
-        DestroyMenu(menu);
     });
 }
 
@@ -155,8 +154,7 @@ void SetPicture(Control picture, std::string_view image_data) {
     OnUi([&] {
         ControlInfo* info = Live(picture);
         if (!info || info->kind != Kind::PictureBox) return;
-        if (info->picture) DeleteObject(info->picture);
-        info->picture = nullptr;
+        info->picture.reset();
         RECT rc;
         GetClientRect(info->hwnd, &rc);
         if (!image_data.empty()) info->picture = MakeScaledBitmap(image_data, rc.right, rc.bottom);
@@ -168,8 +166,7 @@ void SetPointer(Control control, std::string_view cursor_data) {
     OnUi([&] {
         ControlInfo* info = Live(control);
         if (!info) return;
-        if (info->pointer) DestroyCursor(info->pointer);
-        info->pointer = nullptr;
+        info->pointer.reset();
         // A .cur file: ICONDIR (6 bytes), then entries of 16 bytes with the hot spot
         // in place of planes and bit count. Resource form is hot spot + image.
         if (cursor_data.size() < 22) return;
@@ -185,9 +182,9 @@ void SetPointer(Control control, std::string_view cursor_data) {
         res[2] = static_cast<char>(hot_y & 0xFF);
         res[3] = static_cast<char>(hot_y >> 8);
         res.append(cursor_data.substr(offset, size));
-        info->pointer = reinterpret_cast<HCURSOR>(CreateIconFromResourceEx(
-            reinterpret_cast<BYTE*>(res.data()), static_cast<DWORD>(res.size()), FALSE, 0x00030000, 0, 0,
-            LR_DEFAULTCOLOR));
+        info->pointer.reset(CreateIconFromResourceEx(reinterpret_cast<BYTE*>(res.data()),
+                                                     static_cast<DWORD>(res.size()), FALSE, 0x00030000, 0, 0,
+                                                     LR_DEFAULTCOLOR));
     });
 }
 
@@ -197,21 +194,13 @@ bool BindDropTarget(Control target, Control window) {
         ControlInfo* t = Live(target);
         ControlInfo* w = Live(window);
         if (!t || !w || !w->hwnd || t->kind != Kind::DropTarget) return;
-        if (t->drop) {
-            RevokeDragDrop(t->drop_window);
-            t->drop->Release();
-            t->drop = nullptr;
-            t->drop_window = nullptr;
-        }
-        IDropTarget* drop = NewDropTarget(t);
-        // Refused (no OLE on this thread, a target there already): keep nothing, so
-        // nothing is revoked or released twice later.
-        if (FAILED(RegisterDragDrop(w->hwnd, drop))) {
-            drop->Release();
-            return;
-        }
-        t->drop = drop;
-        t->drop_window = w->hwnd;
+        t->drop_registration.reset();
+        t->drop.reset();
+        ComPtr<IDropTarget> drop = NewDropTarget(t);
+        // Refused (no OLE on this thread, a target there already): nothing is kept.
+        if (FAILED(RegisterDragDrop(w->hwnd, drop.get()))) return;
+        t->drop = std::move(drop);
+        t->drop_registration.reset(w->hwnd);
         bound = true;
     });
     return bound;

@@ -88,6 +88,6 @@ private:
 
 }  // namespace
 
-IDropTarget* NewDropTarget(ControlInfo* c) { return new FileDropTarget(c); }
+ComPtr<IDropTarget> NewDropTarget(ControlInfo* c) { return ComPtr<IDropTarget>(new FileDropTarget(c)); }
 
 }  // namespace pg::ui::detail

@@ -15,33 +15,23 @@ const wchar_t kPictureClass[] = L"PgPicture";
 
 namespace {
 
-template <class T>
-struct ComPtr {
-    T* p = nullptr;
-    ~ComPtr() {
-        if (p) p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-};
-
 // Premultiplied BGRA pixels of the first frame, or empty.
 std::vector<BYTE> Decode(std::string_view data, UINT& width, UINT& height) {
     std::vector<BYTE> pixels;
     ComPtr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&factory))))
+                                factory.put_void())))
         return pixels;
     ComPtr<IWICStream> stream;
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
     ComPtr<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateStream(&stream)) ||
+    if (FAILED(factory->CreateStream(stream.put())) ||
         FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(data.data())),
                                             static_cast<DWORD>(data.size()))) ||
-        FAILED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) ||
-        FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory->CreateFormatConverter(&converter)) ||
-        FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+        FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put())) ||
+        FAILED(decoder->GetFrame(0, frame.put())) || FAILED(factory->CreateFormatConverter(converter.put())) ||
+        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
                                      WICBitmapPaletteTypeCustom)) ||
         FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 || width > 8192 || height > 8192)
         return pixels;
@@ -53,8 +43,8 @@ std::vector<BYTE> Decode(std::string_view data, UINT& width, UINT& height) {
 
 }  // namespace
 
-HBITMAP MakeScaledBitmap(std::string_view data, int width, int height) {
-    if (data.empty() || width <= 0 || height <= 0) return nullptr;
+UniqueBitmap MakeScaledBitmap(std::string_view data, int width, int height) {
+    if (data.empty() || width <= 0 || height <= 0) return {};
     // A cursor file is an icon file whose entries hold the hot spot where an icon's
     // hold planes and depth: shown as a picture, it is decoded as an icon.
     std::string icon;
@@ -68,7 +58,7 @@ HBITMAP MakeScaledBitmap(std::string_view data, int width, int height) {
     }
     UINT sw = 0, sh = 0;
     std::vector<BYTE> src = Decode(data, sw, sh);
-    if (src.empty()) return nullptr;
+    if (src.empty()) return {};
 
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -78,8 +68,8 @@ HBITMAP MakeScaledBitmap(std::string_view data, int width, int height) {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bmp) return nullptr;
+    UniqueBitmap bmp(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bmp) return {};
     auto* out = static_cast<BYTE*>(bits);
     for (int y = 0; y < height; ++y) {
         UINT y0 = static_cast<UINT>(static_cast<unsigned long long>(y) * sh / height);
@@ -98,6 +88,8 @@ HBITMAP MakeScaledBitmap(std::string_view data, int width, int height) {
     return bmp;
 }
 
+namespace {
+
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* c = reinterpret_cast<ControlInfo*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
@@ -110,13 +102,12 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
         if (c && c->picture) {
             BITMAP info;
-            GetObjectW(c->picture, sizeof info, &info);
-            HDC mem = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(mem, c->picture);
+            GetObjectW(c->picture.get(), sizeof info, &info);
+            UniqueMemoryDc mem(CreateCompatibleDC(dc));
+            UniqueSelection selected = SelectInto(mem.get(), c->picture.get());
             BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            AlphaBlend(dc, 0, 0, info.bmWidth, info.bmHeight, mem, 0, 0, info.bmWidth, info.bmHeight, blend);
-            SelectObject(mem, old);
-            DeleteDC(mem);
+            if (selected)
+                AlphaBlend(dc, 0, 0, info.bmWidth, info.bmHeight, mem.get(), 0, 0, info.bmWidth, info.bmHeight, blend);
         }
         if (msg == WM_PAINT) EndPaint(hwnd, &ps);
         return 0;
@@ -125,7 +116,7 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     case WM_SETCURSOR:
         if (c && c->pointer) {
-            SetCursor(c->pointer);
+            SetCursor(c->pointer.get());
             return TRUE;
         }
         break;
@@ -136,6 +127,14 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+void RegisterPictureClass() {
+    WNDCLASSEXW pc = ClassOf(kPictureClass, PictureProc);
+    pc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassExW(&pc);
 }
 
 }  // namespace pg::ui::detail

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/unique.h"
 #include "platform/process/process.h"
 
 namespace pg {
@@ -74,20 +75,32 @@ std::uint32_t TickCount();
 class MessageWaitTimer {
 public:
     explicit MessageWaitTimer(std::uint32_t ms);
-    ~MessageWaitTimer();
     MessageWaitTimer(const MessageWaitTimer&) = delete;
     MessageWaitTimer& operator=(const MessageWaitTimer&) = delete;
 
     // False when the timer could not be made or set; Wait then only watches the queue.
-    bool Armed() const { return timer_ != nullptr; }
+    bool Armed() const { return timer_.valid(); }
 
     enum class Result { Fired, Message, TimedOut, Failed };
     // Waits for the timer or a message, at most `max_ms`.
     Result Wait(std::uint32_t max_ms);
 
 private:
-    void* timer_ = nullptr;
+    UniqueHandle timer_;
 };
+
+// What the calling thread's queue gave to PumpMessage.
+enum class Pumped {
+    kMessage,  // one message, handled
+    kQuit,     // a WM_QUIT, left for the outermost loop
+    kNothing,  // nothing waiting (or the queue failed)
+};
+// The one step of every message loop of the system: takes the calling thread's next
+// message (waiting for one when `wait`) through the pretranslator, TranslateMessage
+// and DispatchMessageW. A WM_QUIT belongs to the outermost loop: it is posted again
+// with its exit code and reported, so that a nested loop meeting it ends and the
+// loop outside still sees it.
+Pumped PumpMessage(bool wait);
 
 // Handles the calling thread's waiting messages as its message loop does, leaving
 // a WM_QUIT in the queue.

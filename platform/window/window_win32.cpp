@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
+#include "platform/core/unique.h"
+
 namespace pg::platform {
 
 namespace {
 HWND H(WindowHandle w) { return reinterpret_cast<HWND>(w); }
 WindowHandle W(HWND h) { return reinterpret_cast<WindowHandle>(h); }
-
-MessagePretranslator g_pretranslator = nullptr;
 
 BOOL CALLBACK VisitTopLevel(HWND h, LPARAM param) {
     auto& visit = *reinterpret_cast<const std::function<bool(WindowHandle)>*>(param);
@@ -18,30 +18,23 @@ BOOL CALLBACK VisitTopLevel(HWND h, LPARAM param) {
 // Screen DC with our raster mode and pen, all restored and released on exit.
 class ScreenPen {
 public:
-    ScreenPen(int width, COLORREF colour)
-        : desktop_(GetDesktopWindow()), dc_(GetWindowDC(desktop_)) {
+    ScreenPen(int width, COLORREF colour) : dc_(TakeWindowDc(GetDesktopWindow())) {
         if (!dc_) return;
-        old_mode_ = SetROP2(dc_, R2_NOTXORPEN);
-        pen_ = CreatePen(PS_SOLID, width, colour);
-        if (pen_) old_pen_ = SelectObject(dc_, pen_);
+        old_mode_ = SetROP2(dc(), R2_NOTXORPEN);
+        pen_.reset(CreatePen(PS_SOLID, width, colour));
+        selected_ = SelectInto(dc(), pen_.get());
     }
     ~ScreenPen() {
-        if (!dc_) return;
-        if (old_mode_) SetROP2(dc_, old_mode_);
-        if (old_pen_) SelectObject(dc_, old_pen_);
-        if (pen_) DeleteObject(pen_);
-        ReleaseDC(desktop_, dc_);
+        if (old_mode_) SetROP2(dc(), old_mode_);
     }
-    ScreenPen(const ScreenPen&) = delete;
-    ScreenPen& operator=(const ScreenPen&) = delete;
-    HDC dc() const { return dc_; }
+    HDC dc() const { return dc_.get().dc; }
 
 private:
-    HWND desktop_;
-    HDC dc_;
+    // Let go of in reverse: the old pen back in, the pen deleted, the DC released.
+    UniqueWindowDc dc_;
+    UniquePen pen_;
+    UniqueSelection selected_;
     int old_mode_ = 0;
-    HPEN pen_ = nullptr;
-    HGDIOBJ old_pen_ = nullptr;
 };
 }  // namespace
 
@@ -117,47 +110,5 @@ void DrawInvertedFrame(const ScreenRect& rect, int pen_width, std::uint32_t colo
 }
 
 std::uint32_t TickCount() { return GetTickCount(); }
-
-MessageWaitTimer::MessageWaitTimer(std::uint32_t ms) {
-    HANDLE t = CreateWaitableTimerW(nullptr, FALSE, nullptr);
-    if (!t) return;
-    LARGE_INTEGER due;
-    due.QuadPart = -static_cast<LONGLONG>(ms) * 10000;  // negative: relative to now
-    if (!SetWaitableTimer(t, &due, 0, nullptr, nullptr, FALSE)) {
-        CloseHandle(t);
-        return;
-    }
-    timer_ = t;
-}
-
-MessageWaitTimer::~MessageWaitTimer() {
-    if (timer_) CloseHandle(timer_);
-}
-
-MessageWaitTimer::Result MessageWaitTimer::Wait(std::uint32_t max_ms) {
-    // 0xFF: keys, mouse, posted and sent messages, timers, paint, hot keys.
-    HANDLE t = timer_;
-    DWORD r = MsgWaitForMultipleObjects(t ? 1 : 0, t ? &t : nullptr, FALSE, max_ms, 0xFF);
-    if (t && r == WAIT_OBJECT_0) return Result::Fired;
-    if (r == WAIT_OBJECT_0 + (t ? 1 : 0)) return Result::Message;
-    if (r == WAIT_TIMEOUT) return Result::TimedOut;
-    return Result::Failed;
-}
-
-void DispatchWaitingMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
-        if (msg.message == WM_QUIT) {  // came in between the two peeks: leave it for the loop
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (g_pretranslator && g_pretranslator(&msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-void SetMessagePretranslator(MessagePretranslator hook) { g_pretranslator = hook; }
 
 }  // namespace pg::platform

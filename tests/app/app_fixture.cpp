@@ -2,6 +2,8 @@
 
 #include <wincrypt.h>
 
+#include "platform/core/unique.h"
+
 namespace pg::test {
 
 MainWindowControls LocateControls(HWND top) {
@@ -40,9 +42,8 @@ std::string UnprotectStored(const std::string& value) {
     DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(blob.data())};
     DATA_BLOB out{};
     if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out)) return "<undecipherable>";
-    std::string secret(reinterpret_cast<char*>(out.pbData), out.cbData);
-    LocalFree(out.pbData);
-    return secret;
+    pg::UniqueLocal<BYTE> owned(out.pbData);
+    return std::string(reinterpret_cast<char*>(out.pbData), out.cbData);
 }
 
 std::string LineValue(const std::string& file, const std::string& key) {

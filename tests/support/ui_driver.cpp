@@ -86,25 +86,22 @@ bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str
 
 std::string ReadBytes(const std::wstring& path, bool* ok) {
     if (ok) *ok = false;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
+    pg::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
     std::string out;
     char buf[65536];
     DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(h);
+    while (ReadFile(file.get(), buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
     if (ok) *ok = true;
     return out;
 }
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    pg::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file) return false;
     DWORD n = 0;
-    BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-    CloseHandle(h);
-    return ok && n == bytes.size();
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) && n == bytes.size();
 }
 
 bool DeleteFileIfAny(const std::wstring& path) { return DeleteFileW(path.c_str()) || !FileExists(path); }
@@ -136,10 +133,7 @@ double Now() {
 }
 
 Guardian::~Guardian() {
-    if (process_) {
-        if (Running()) TerminateProcess(process_, 1);
-        CloseHandle(process_);
-    }
+    if (Running()) TerminateProcess(process_.get(), 1);
 }
 
 bool Guardian::Start(std::chrono::milliseconds deadline) { return StartExe(GuardianExe(), L"PgWindow", deadline); }
@@ -151,8 +145,8 @@ bool Guardian::StartExe(const std::wstring& exe, const wchar_t* window_class, st
     PROCESS_INFORMATION pi{};
     started_at = Now();
     if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
+    pg::UniqueHandle thread(pi.hThread);
+    process_.reset(pi.hProcess);
     pid_ = pi.dwProcessId;
     bool ok = WaitFor(
         [&] {
@@ -167,10 +161,10 @@ bool Guardian::StartExe(const std::wstring& exe, const wchar_t* window_class, st
 bool Guardian::Close(std::chrono::milliseconds deadline) {
     if (!process_) return true;
     if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-    return WaitForSingleObject(process_, static_cast<DWORD>(deadline.count())) == WAIT_OBJECT_0;
+    return WaitForSingleObject(process_.get(), static_cast<DWORD>(deadline.count())) == WAIT_OBJECT_0;
 }
 
-bool Guardian::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+bool Guardian::Running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
 
 HWND FindProcessWindow(DWORD pid, const wchar_t* cls, const wchar_t* caption) {
     FindData d{pid, cls, caption, nullptr};
@@ -223,8 +217,7 @@ bool RunUnix(const std::string& command, std::chrono::milliseconds deadline) {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
+    pg::UniqueHandle thread(pi.hThread), process(pi.hProcess);
     const std::wstring status_file = WindowsPath(done);
     if (!WaitFor([&] { return FileExists(status_file); }, deadline)) return false;
     const std::string status = ReadBytes(status_file);
@@ -243,10 +236,7 @@ std::string XdoPoint(HWND h, int x, int y) {
 }
 
 COLORREF ScreenPixel(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
-    return c;
+    return GetPixel(pg::TakeDc(nullptr).get().dc, x, y);
 }
 
 HWND CaptureHolder(HWND window) {

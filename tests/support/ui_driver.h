@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/unique.h"
 #include "tests/support/test_env.h"
 
 namespace pg::test {
@@ -52,13 +53,13 @@ public:
     bool Running() const;
 
     HWND window() const { return window_; }
-    HANDLE process() const { return process_; }
+    HANDLE process() const { return process_.get(); }
     DWORD pid() const { return pid_; }
     // Moments (QueryPerformanceCounter seconds) of the start call and the window seen.
     double started_at = 0, shown_at = 0;
 
 private:
-    HANDLE process_ = nullptr;
+    pg::UniqueHandle process_;
     DWORD pid_ = 0;
     HWND window_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -478,6 +479,47 @@ TEST_F(ToolkitTest, ModalLoopEndsWhenItsWindowGoesInsideASentMessage) {
     EXPECT_EQ(FindWindowW(L"PgWindow", L"安静对话框"), nullptr);
 }
 
+// A WM_QUIT belongs to the outermost loop: a nested loop that meets it ends, and
+// leaves it with its exit code for the loop outside.
+TEST_F(ToolkitTest, NestedLoopsEndAtAQuitAndLeaveItQueued) {
+    static constexpr ControlLayout kTimerOnly[] = {
+        {.kind = Kind::Timer, .name = "时钟1", .parent = nullptr, .x = 0, .y = 0, .width = 0, .height = 0, .period = 1},
+    };
+    static constexpr WindowLayout kQuitDialog{"QuitDialog", "退出对话框", 200, 120, kCentered, kTimerOnly};
+    const std::vector<EventBinding> quit_on_tick = {
+        {"时钟1", Event::Tick, [] {
+             SetTimerPeriod(Find("QuitDialog", "时钟1"), 0);
+             PostQuitMessage(7);
+         }},
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"the modal loop", [&] { RunModal(kQuitDialog, quit_on_tick); }},
+        {"a bounded wait",
+         [] {
+             PostQuitMessage(7);
+             const DWORD start = GetTickCount();
+             EXPECT_FALSE(PumpMessagesUntil([](void*) { return false; }, nullptr, 60000));
+             EXPECT_LT(GetTickCount() - start, 30000u) << "ended by the quit, not by its time";
+         }},
+        {"the waiting messages", [] {
+             PostQuitMessage(7);
+             pg::platform::DispatchWaitingMessages();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        MSG m;
+        ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was not left queued";
+        EXPECT_EQ(m.wParam, 7u);
+    }
+    EXPECT_TRUE(IsWindowEnabled(Top())) << "the modal loop gave the other windows back";
+    CloseWindow("QuitDialog");
+}
+
 TEST_F(ToolkitTest, DropTargetBindsToAnotherControlsWindowOnce) {
     EXPECT_TRUE(BindDropTarget(C("拖放对象"), C("编辑框")));
     EXPECT_TRUE(BindDropTarget(C("拖放对象"), C("编辑框"))) << "bound again: the old binding goes first";
@@ -667,6 +709,49 @@ TEST_F(ToolkitTest, TabTitlesInSimSunEverythingElseInTheDefaultGuiFont) {
     EXPECT_EQ(others, 6);
     CloseWindow("FontWindow");
     EXPECT_EQ(FindWindowW(L"PgWindow", L"字体"), nullptr);
+}
+
+// comctl32 keeps a window's subclasses, and its bookkeeping of them, in this window
+// property until the last one is removed: a subclass never removed outlives its window.
+constexpr wchar_t kSubclassProperty[] = L"CC32SubclassInfo";
+
+struct Destroyed {
+    std::wstring cls;
+    bool subclass_left;
+};
+std::vector<Destroyed> g_destroyed;
+
+LRESULT CALLBACK AfterNcDestroy(int code, WPARAM wp, LPARAM lp) {
+    const auto* ret = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (code == HC_ACTION && ret->message == WM_NCDESTROY) {
+        wchar_t cls[64] = {};
+        GetClassNameW(ret->hwnd, cls, 64);
+        g_destroyed.push_back({cls, GetPropW(ret->hwnd, kSubclassProperty) != nullptr});
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(ToolkitTest, SubclassesGoWithTheirWindows) {
+    static constexpr const char* kOnePage[] = {"甲页"};
+    static constexpr ControlLayout kContainers[] = {
+        {.kind = Kind::TabControl, .name = "选择夹", .parent = nullptr, .x = 10, .y = 10, .width = 200, .height = 150,
+         .items = kOnePage},
+        {Kind::GroupBox, "分组框", "甲页", 10, 30, 150, 100, "分组"},
+        {Kind::Button, "按钮", "分组框", 10, 20, 60, 20, "按钮"},
+    };
+    static constexpr WindowLayout kContainerWindow{"ContainerWindow", "容器", 240, 200, kCentered, kContainers};
+    ASSERT_TRUE(CreateFromLayout(kContainerWindow, {}));
+    g_destroyed.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterNcDestroy, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    CloseWindow("ContainerWindow");
+    UnhookWindowsHookEx(hook);
+    int containers = 0;
+    for (const Destroyed& d : g_destroyed) {
+        if (d.cls == L"SysTabControl32" || d.cls == L"Button") ++containers;
+        EXPECT_FALSE(d.subclass_left) << pg::test::ToGbk(d.cls) << ": subclass left after WM_NCDESTROY";
+    }
+    EXPECT_EQ(containers, 3) << "the tab control, the group box and the button went";
 }
 
 constexpr ControlLayout kDialogControls[] = {
