@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/unique.h"
 #include "tests/support/test_env.h"
 
 namespace pg::test {
@@ -19,14 +20,13 @@ const char kTestPassword[] = "授权码-pass";
 namespace {
 
 std::string ReadAll(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
+    UniqueFile h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!h) return {};
     std::string out;
     char buf[8192];
     DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(h);
+    while (ReadFile(h.get(), buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
     return out;
 }
 
@@ -34,11 +34,10 @@ std::vector<std::wstring> MailFiles() {
     std::vector<std::wstring> names;
     std::wstring dir = WindowsPath(Env("PG_SMTP_DIR") + "/mails");
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*.txt").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
+    UniqueFind h(FindFirstFileW((dir + L"\\*.txt").c_str(), &fd));
+    if (!h) return names;
     do names.push_back(dir + L"\\" + fd.cFileName);
-    while (FindNextFileW(h, &fd));
-    FindClose(h);
+    while (FindNextFileW(h.get(), &fd));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -72,16 +71,13 @@ namespace {
 bool TrustedNow(PCCERT_CONTEXT ca) {
     CERT_CHAIN_ENGINE_CONFIG config = {};
     config.cbSize = sizeof config;
-    HCERTCHAINENGINE engine = nullptr;
-    if (!CertCreateCertificateChainEngine(&config, &engine)) return false;
+    UniqueChainEngine engine;
+    if (!CertCreateCertificateChainEngine(&config, engine.put())) return false;
     CERT_CHAIN_PARA para = {};
     para.cbSize = sizeof para;
-    PCCERT_CHAIN_CONTEXT chain = nullptr;
-    bool trusted = CertGetCertificateChain(engine, ca, nullptr, nullptr, &para, 0, nullptr, &chain) &&
-                   chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR;
-    if (chain) CertFreeCertificateChain(chain);
-    CertFreeCertificateChainEngine(engine);
-    return trusted;
+    UniqueCertChain chain;
+    return CertGetCertificateChain(engine.get(), ca, nullptr, nullptr, &para, 0, nullptr, chain.put()) &&
+           chain.get()->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR;
 }
 
 }  // namespace
@@ -89,19 +85,18 @@ bool TrustedNow(PCCERT_CONTEXT ca) {
 bool TrustSmtpTestAuthority() {
     std::string der = ReadAll(WindowsPath(Env("PG_SMTP_DIR") + "/ca.der"));
     if (der.empty()) return false;
-    PCCERT_CONTEXT ca = CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                                     static_cast<DWORD>(der.size()));
+    UniqueCertContext ca(CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                                      static_cast<DWORD>(der.size())));
     if (!ca) return false;
     // The current user's Root store: the machine's Root store under Wine is filled
     // with the host's certificates by the first process that opens it.
     bool added = false;
-    if (HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root")) {
-        added = CertAddCertificateContextToStore(store, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-        CertCloseStore(store, 0);  // written to the registry here
-    }
-    const bool trusted = added && TrustedNow(ca);
-    CertFreeCertificateContext(ca);
-    return trusted;
+    {
+        UniqueCertStore store(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root"));
+        added = store &&
+                CertAddCertificateContextToStore(store.get(), ca.get(), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    }  // the store is written to the registry when it closes, before the check
+    return added && TrustedNow(ca.get());
 }
 
 void ClearSmtpRecords() {
