@@ -14,11 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TestAuthority : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(TrustSmtpTestAuthority()); }
-};
-const auto* const kAuthority = ::testing::AddGlobalTestEnvironment(new TestAuthority);
+const auto* const kAuthority = ::testing::AddGlobalTestEnvironment(new SmtpTestAuthority);
 
 const std::wstring kBox = L"guard@example.com";
 

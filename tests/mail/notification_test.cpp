@@ -161,16 +161,19 @@ TEST(MailButtons, FieldsAreReadOnTheWindowAndPassedToTheFacility) {
     }
 }
 
+// A mail's outcome as the facility gives it, and the status line that shows it.
+struct SendOutcome {
+    std::string result;
+    std::string status;
+};
+const SendOutcome kSendOutcomes[] = {
+    {"", "发信服务：已发送,请注意查收!"},
+    {"未连接SMTP服务器", "发信服务：未连接SMTP服务器"},
+    {"收信人被拒绝:550 no", "发信服务：收信人被拒绝:550 no"},
+};
+
 TEST(MailButtons, TestMailShowsTheOutcome) {
-    const struct {
-        std::string result;
-        std::string status;
-    } cases[] = {
-        {"", "发信服务：已发送,请注意查收!"},
-        {"未连接SMTP服务器", "发信服务：未连接SMTP服务器"},
-        {"收信人被拒绝:550 no", "发信服务：收信人被拒绝:550 no"},
-    };
-    for (const auto& tc : cases) {
+    for (const SendOutcome& tc : kSendOutcomes) {
         Recorder r;
         r.send_result = tc.result;
         r.mailbox = "me@example.com";
@@ -276,15 +279,7 @@ TEST(MailButtons, FailedConnectSaysWhyAndNothingSecret) {
 
 // The blocking form, for the monitor thread: it leaves the buttons alone.
 TEST(SendNotification, StatusShowsTheOutcome) {
-    const struct {
-        std::string result;
-        std::string status;
-    } cases[] = {
-        {"", "发信服务：已发送,请注意查收!"},
-        {"未连接SMTP服务器", "发信服务：未连接SMTP服务器"},
-        {"收信人被拒绝:550 no", "发信服务：收信人被拒绝:550 no"},
-    };
-    for (const auto& tc : cases) {
+    for (const SendOutcome& tc : kSendOutcomes) {
         Recorder r;
         r.send_result = tc.result;
         r.mailbox = "me@example.com";

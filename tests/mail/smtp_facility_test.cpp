@@ -19,11 +19,7 @@ using test::SmtpTestPort;
 constexpr char kHost[] = "localhost";
 constexpr char kBox[] = "guard@example.com";
 
-class TestAuthority : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(test::TrustSmtpTestAuthority()); }
-};
-const auto* const kAuthority = ::testing::AddGlobalTestEnvironment(new TestAuthority);
+const auto* const kAuthority = ::testing::AddGlobalTestEnvironment(new test::SmtpTestAuthority);
 
 // The shipped limit wherever the server answers (a loaded machine is slow, not
 // broken); a short one only where running into the limit is what is tested.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace pg::test {
 
 // Port of one server by its name ("starttls", "implicit", ...); 0 when unknown.
@@ -21,6 +23,13 @@ std::string SmtpTestHost465();
 // checks its first certificate: the process's default chain engine keeps the roots
 // it found when it was made.
 bool TrustSmtpTestAuthority();
+
+// Trusts the test authority before a test program's first test, so before the process
+// checks a certificate: ::testing::AddGlobalTestEnvironment(new SmtpTestAuthority).
+class SmtpTestAuthority : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(TrustSmtpTestAuthority()); }
+};
 
 using MailRecord = std::map<std::string, std::string>;  // values UTF-8
 

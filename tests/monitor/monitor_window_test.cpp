@@ -31,11 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TestAuthority : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(TrustSmtpTestAuthority()); }
-};
-const auto* const kAuthority = ::testing::AddGlobalTestEnvironment(new TestAuthority);
+const auto* const kAuthority = ::testing::AddGlobalTestEnvironment(new SmtpTestAuthority);
 
 const std::wstring kRunning = L"运行中";
 const std::wstring kRestarting = L"正在重新启动";
