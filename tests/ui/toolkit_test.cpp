@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/unique.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
 #include "tests/support/ui_driver.h"
@@ -529,6 +530,25 @@ TEST_F(ToolkitTest, DropTargetBindsToAnotherControlsWindowOnce) {
     EXPECT_FALSE(BindDropTarget(C("按钮"), C("编辑框"))) << "not a drop target";
 }
 
+// The picture box's client area as it paints it, size x size pixels, row by row.
+std::vector<COLORREF> PaintedPixels(HWND box, int size) {
+    UniqueWindowDc screen = TakeDc(nullptr);
+    UniqueMemoryDc mem(CreateCompatibleDC(screen.get().dc));
+    UniqueBitmap bmp(CreateCompatibleBitmap(screen.get().dc, size, size));
+    UniqueSelection selected = SelectInto(mem.get(), bmp.get());
+    SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.get()), PRF_CLIENT);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) pixels.push_back(GetPixel(mem.get(), x, y));
+    return pixels;
+}
+
+int CountPixels(const std::vector<COLORREF>& pixels, bool (*dark)(COLORREF)) {
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), dark));
+}
+bool RedDark(COLORREF c) { return GetRValue(c) < 100; }
+bool AllDark(COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; }
+
 TEST_F(ToolkitTest, PictureIsScaledIntoTheBoxWithItsTransparency) {
     std::ifstream png(pg::test::Env("PG_SOURCE_DIR") + "/app/res/envelope.png", std::ios::binary);
     std::stringstream bytes;
@@ -538,23 +558,9 @@ TEST_F(ToolkitTest, PictureIsScaledIntoTheBoxWithItsTransparency) {
     ASSERT_NE(box, nullptr);
 
     auto dark_pixels = [&](COLORREF* corner) {
-        HDC screen = GetDC(nullptr);
-        HDC mem = CreateCompatibleDC(screen);
-        HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
-        HGDIOBJ old = SelectObject(mem, bmp);
-        SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
-        int dark = 0;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x) {
-                COLORREF c = GetPixel(mem, x, y);
-                if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) ++dark;
-            }
-        *corner = GetPixel(mem, 0, 0);
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        ReleaseDC(nullptr, screen);
-        return dark;
+        const std::vector<COLORREF> pixels = PaintedPixels(box, 20);
+        *corner = pixels[0];
+        return CountPixels(pixels, AllDark);
     };
     COLORREF corner = 0;
     SetPicture(C("图片"), bytes.str());
@@ -590,19 +596,7 @@ TEST_F(ToolkitTest, CursorDataServesAsPictureAndPointer) {
     ASSERT_NE(box, nullptr);
     const std::string cursor = RingCursor();
     SetPicture(C("图片"), cursor);
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
-    int dark = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) dark += GetRValue(GetPixel(mem, x, y)) < 100;
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    EXPECT_GT(dark, 20) << "the ring shows";
+    EXPECT_GT(CountPixels(PaintedPixels(box, 20), RedDark), 20) << "the ring shows";
 
     SetPointer(C("图片"), cursor);
     HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
@@ -647,19 +641,9 @@ TEST_F(ToolkitTest, FinderCursorImageIsTheBoxsPictureAndPointerWithItsHotSpotAtT
     DeleteObject(info.hbmMask);
 
     // The picture, 1:1 in the 32 x 32 box: the cross's middle dark, the corners clear.
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, 32, 32);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
-    int dark = 0;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) dark += GetRValue(GetPixel(mem, x, y)) < 100;
-    COLORREF middle = GetPixel(mem, 16, 16), corner = GetPixel(mem, 1, 1);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    const std::vector<COLORREF> pixels = PaintedPixels(box, 32);
+    const int dark = CountPixels(pixels, RedDark);
+    const COLORREF middle = pixels[16 * 32 + 16], corner = pixels[1 * 32 + 1];
     EXPECT_LT(GetRValue(middle), 100);
     EXPECT_EQ(corner, GetSysColor(COLOR_BTNFACE));
     EXPECT_GT(dark, 80) << "ring and cross";
