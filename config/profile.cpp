@@ -27,15 +27,23 @@ std::mutex& ProfileFileLock() {
 }
 
 std::string ReadProfileValue(std::string_view file, std::string_view section, std::string_view key) {
+    if (ini::NormalizeName(section).empty() || ini::NormalizeName(key).empty()) return {};
+    return ProfileValueIn(ReadProfileFile(file), section, key);
+}
+
+std::string ReadProfileFile(std::string_view file) {
     file = ini::SkipLeadingControls(file);
+    if (file.empty()) return {};
+    std::string bytes;
+    std::lock_guard<std::mutex> hold(ProfileFileLock());
+    if (ReadWholeFile(file, bytes) != ReadStatus::kOk) return {};
+    return bytes;
+}
+
+std::string ProfileValueIn(std::string_view bytes, std::string_view section, std::string_view key) {
     section = ini::NormalizeName(section);
     key = ini::NormalizeName(key);
-    if (file.empty() || section.empty() || key.empty()) return {};
-    std::string bytes;
-    {
-        std::lock_guard<std::mutex> hold(ProfileFileLock());
-        if (ReadWholeFile(file, bytes) != ReadStatus::kOk) return {};
-    }
+    if (section.empty() || key.empty()) return {};
     ini::Location loc = ini::Locate(bytes, section, key);
     return std::string(gbk::PrefixWithin(ini::ValueOf(bytes, loc), kMaxValueBytes));
 }

@@ -18,6 +18,12 @@ namespace pg {
 // 10239 bytes, never ending inside a double-byte character.
 std::string ReadProfileValue(std::string_view file, std::string_view section, std::string_view key);
 
+// One reading of the file for many keyed reads: ProfileValueIn (ReadProfileFile (file),
+// section, key) is ReadProfileValue (file, section, key) as long as the file stays as it
+// was read. The bytes are empty when the file cannot be read.
+std::string ReadProfileFile(std::string_view file);
+std::string ProfileValueIn(std::string_view bytes, std::string_view section, std::string_view key);
+
 // Replaces the key's value in its line, or adds the key at the end of its section,
 // or the section at the end of the file, or creates the file; every other byte of
 // the file stays. New lines end in CR LF. The value is one line: it is cut at its

@@ -31,13 +31,25 @@ std::wstring ImagePath(ProcessId id, const DosDeviceAnswer& devices) {
 }
 }  // namespace
 
-// Asked afresh every time, so a drive mapped a moment ago counts at once.
+ProcessImage ProcessImageById(ProcessId id) {
+    const auto process = platform::Process::Open(id, platform::ProcessAccess::Query);
+    if (!process) return {};
+    return {process.ImageFileName(kPathChars), process.CreationTime()};
+}
+
 std::vector<ProcessId> ListProcessIds() {
     std::vector<ProcessId> ids;
-    platform::ForEachProcessId([&ids](ProcessId id) { ids.push_back(id); });
+    platform::ForEachProcessId([&ids](ProcessId id, ProcessStart) { ids.push_back(id); });
     return ids;
 }
 
+std::vector<RunningProcess> ListRunningProcesses() {
+    std::vector<RunningProcess> list;
+    platform::ForEachProcessId([&list](ProcessId id, ProcessStart started) { list.push_back({id, started}); });
+    return list;
+}
+
+// Asked afresh every time, so a drive mapped a moment ago counts at once.
 std::wstring ProcessImagePathWide(ProcessId id) { return ImagePath(id, platform::QueryDosDeviceAnswer); }
 
 std::string WideToCodePage(std::wstring_view wide, unsigned code_page) {
@@ -48,6 +60,10 @@ std::string ProcessPathById(ProcessId id) { return WideToCodePage(ProcessImagePa
 
 std::string ProcessPathById(ProcessId id, const DosDeviceAnswer& devices) {
     return WideToCodePage(ImagePath(id, devices), kGbk);
+}
+
+std::string DrivePathOf(std::wstring_view image, const DosDeviceAnswer& devices) {
+    return WideToCodePage(DeviceToDrivePath(image, devices), kGbk);
 }
 
 std::string WindowProcessPath(WindowHandle window) {

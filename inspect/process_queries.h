@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "inspect/device_path.h"
+#include "inspect/process_image_cache.h"
 #include "platform/process/process.h"
 #include "platform/window/window.h"
 
@@ -21,6 +22,8 @@ struct ProcessEntry {
 std::vector<ProcessEntry> ListProcesses();
 // The ids of ListProcesses alone, in the same order, at a fraction of its cost.
 std::vector<ProcessId> ListProcessIds();
+// The same with each process's creation time.
+std::vector<RunningProcess> ListRunningProcesses();
 
 // Image path of the process in drive-letter form (id 0: this process); empty when
 // the process cannot be opened, its name needs more than 260 characters, or its
@@ -30,6 +33,13 @@ std::wstring ProcessImagePathWide(ProcessId id);
 // The wide text up to its first NUL, in the given code page; characters that the
 // code page cannot show become its default character.
 std::string WideToCodePage(std::wstring_view wide, unsigned code_page);
+
+// Image name in device form and creation time, from one opening of the process (id 0:
+// this process); both empty when it cannot be opened, the name alone when it needs more
+// than 260 characters.
+ProcessImage ProcessImageById(ProcessId id);
+// An image name in device form as ProcessPathById gives it: in drive-letter form, GBK.
+std::string DrivePathOf(std::wstring_view image, const DosDeviceAnswer& devices);
 
 // ProcessImagePathWide in GBK.
 std::string ProcessPathById(ProcessId id);

@@ -19,6 +19,18 @@ public:
 }  // namespace
 
 std::vector<ProcessId> WindowsDesktop::ProcessIds() {
+    if (images_) {
+        const std::vector<RunningProcess> running = ListRunningProcesses();
+        images_->KeepOnly(running);
+        std::vector<ProcessId> ids;
+        ids.reserve(running.size());
+        started_.clear();
+        for (const RunningProcess& p : running) {
+            ids.push_back(p.id);
+            started_.emplace(p.id, p.started);
+        }
+        return ids;
+    }
     if (look_ == DesktopLook::PerPass) return ListProcessIds();  // without the names, which the pass does not read
     std::vector<ProcessId> ids;
     for (const ProcessEntry& entry : ListProcesses()) ids.push_back(entry.id);
@@ -28,7 +40,11 @@ std::vector<ProcessId> WindowsDesktop::ProcessIds() {
 std::string WindowsDesktop::ProcessPath(ProcessId id) {
     if (look_ == DesktopLook::PerQuery) return ProcessPathById(id);
     if (!devices_) devices_ = RecordDosDevices(platform::QueryDosDeviceAnswer);
-    return ProcessPathById(id, devices_);
+    if (!images_) return ProcessPathById(id, devices_);
+    // The image is remembered in device form: a drive letter mapped since counts at once.
+    const auto started = started_.find(id);
+    const ProcessStart when = started == started_.end() ? 0 : started->second;
+    return DrivePathOf(images_->Image(id, when, ProcessImageById), devices_);
 }
 
 void WindowsDesktop::TakeWindowList() {

@@ -1,7 +1,10 @@
 // The desktop of a monitor pass on Windows: processes, paths, windows and the answer test.
 #pragma once
 
+#include <unordered_map>
+
 #include "inspect/device_path.h"
+#include "inspect/process_image_cache.h"
 #include "monitor/monitor_round.h"
 
 namespace pg {
@@ -20,10 +23,12 @@ enum class DesktopLook {
 
 inline constexpr std::uint32_t kWindowListFreshMs = 100;
 
-// One per pass: its lists are the pass's own.
+// One per pass: its lists are the pass's own. With `images` (PerPass only), the image
+// names of processes met in earlier passes are taken from there instead of asked again.
 class WindowsDesktop : public MonitorDesktop {
 public:
-    explicit WindowsDesktop(DesktopLook look = DesktopLook::PerPass) : look_(look) {}
+    explicit WindowsDesktop(DesktopLook look = DesktopLook::PerPass, ProcessImageCache* images = nullptr)
+        : look_(look), images_(look == DesktopLook::PerPass ? images : nullptr) {}
 
     std::vector<ProcessId> ProcessIds() override;
     std::string ProcessPath(ProcessId id) override;
@@ -39,6 +44,8 @@ private:
     void TakeWindowList();
 
     DesktopLook look_;
+    ProcessImageCache* images_;
+    std::unordered_map<ProcessId, ProcessStart> started_;  // of the pass's process list
     DosDeviceAnswer devices_;
     std::vector<ProcessId> watched_;
     WindowList windows_;

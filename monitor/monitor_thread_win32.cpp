@@ -13,9 +13,10 @@ void MonitorPasses(MonitorActions& actions) {
     const platform::ComApartment apartment;
     ProgramTableRows rows(Programs());
     ProfileConfig config;
+    ProcessImageCache images;  // the processes met so far, as long as they run
     RunMonitoring(
         [&] {
-            WindowsDesktop desktop;  // the pass's own lists, dropped at its end
+            WindowsDesktop desktop(DesktopLook::PerPass, &images);  // the pass's own lists, dropped at its end
             MonitorRound(rows, desktop, config, actions);
         },
         // The thread's queue is handled while it pauses (the shell may leave it windows).

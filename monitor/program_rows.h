@@ -2,6 +2,10 @@
 // behind 超级列表框1 and the configuration file at ConfigPath.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "monitor/monitor_round.h"
 
 namespace pg {
@@ -17,10 +21,26 @@ private:
     ProgramTable& table_;
 };
 
-// Read afresh at every use; the file is never cached.
+inline constexpr std::uint32_t kConfigFreshMs = 100;
+
+// Every value from one reading of the file, read again once that reading is older than
+// kConfigFreshMs: a quick pass reads the file about once, and a pass that waited (on a
+// window, a start, a mail) reads what the file says by then.
 class ProfileConfig : public MonitorConfig {
 public:
+    using Clock = std::function<std::uint32_t()>;  // milliseconds, wrapping around
+
+    explicit ProfileConfig(Clock now_ms = SteadyMilliseconds);
     std::string Read(std::string_view section, std::string_view key) override;
+
+    static std::uint32_t SteadyMilliseconds();
+
+private:
+    Clock now_ms_;
+    bool read_ = false;
+    std::uint32_t read_at_ = 0;
+    std::string path_;
+    std::string bytes_;
 };
 
 }  // namespace pg

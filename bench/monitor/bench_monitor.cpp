@@ -1,8 +1,9 @@
 // What monitoring costs, with 50 guarded fixture programs (each with a window and a class
 // fragment) among about 300 processes and 1000 top-level windows, nothing hung:
-//  - one pass, in the pass's own look (one window list, one drive-letter table) and in the
-//    look of a walk per search and a device query per path, with the split of each, and
-//    whether both give the same outcomes;
+//  - one pass, in the monitor thread's look (one window list, one drive-letter table and one
+//    reading of the configuration per pass, image names kept from pass to pass), without
+//    the kept names, and in the look of a walk per search, a device query per path and a
+//    file reading per value, with the split of each, and whether all give the same outcomes;
 //  - crash -> restart: a guarded program killed at random moments, the time until its new
 //    process runs (the monitor thread's own loop, one second between passes);
 //  - 1000 passes over 20 programs: handles, GDI/USER objects and private memory of this
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "config/config_path.h"
+#include "config/profile.h"
 #include "inspect/process_queries.h"
 #include "inspect/window_queries.h"
 #include "monitor/desktop_win32.h"
@@ -164,9 +166,17 @@ private:
     Split& split_;
 };
 
+// A reading of the file for every value.
+class KeyedReads : public MonitorConfig {
+public:
+    std::string Read(std::string_view section, std::string_view key) override {
+        return ReadProfileValue(ConfigPath(), section, key);
+    }
+};
+
 class TimedConfig : public MonitorConfig {
 public:
-    explicit TimedConfig(Split& split) : split_(split) {}
+    TimedConfig(MonitorConfig& inner, Split& split) : inner_(inner), split_(split) {}
     std::string Read(std::string_view section, std::string_view key) override {
         const auto t0 = Clock::now();
         std::string v = inner_.Read(section, key);
@@ -175,7 +185,7 @@ public:
     }
 
 private:
-    ProfileConfig inner_;
+    MonitorConfig& inner_;
     Split& split_;
 };
 
@@ -332,14 +342,25 @@ int Run() {
                 process_count, window_count, kGuarded, Ms(Clock::now() - t_start) / 1000, LoadAverage().c_str());
 
     // --- one pass, both looks ---
-    std::vector<std::string> outcomes[2];
-    std::vector<std::string> actions[2];
     const struct {
         DesktopLook look;
+        bool keep_images;
+        bool keyed_reads;
         const char* name;
-    } looks[] = {{DesktopLook::PerPass, "one window list and one drive-letter table per pass"},
-                 {DesktopLook::PerQuery, "a walk per search and a device query per path"}};
-    for (int l = 0; l < 2; ++l) {
+    } looks[] = {{DesktopLook::PerPass, true, false,
+                  "the monitor thread's: one window list, drive-letter table and file reading per pass, "
+                  "image names kept"},
+                 {DesktopLook::PerPass, false, false, "the same without the kept image names"},
+                 {DesktopLook::PerQuery, false, true,
+                  "a walk per search, a device query per path, a file reading per value"}};
+    constexpr std::size_t kLooks = std::size(looks);
+    std::vector<std::string> outcomes[kLooks];
+    std::vector<std::string> actions[kLooks];
+    for (std::size_t l = 0; l < kLooks; ++l) {
+        ProcessImageCache images;
+        ProfileConfig per_pass_reading;
+        KeyedReads keyed_reads;
+        MonitorConfig& config_look = looks[l].keyed_reads ? static_cast<MonitorConfig&>(keyed_reads) : per_pass_reading;
         ProgramTable table;
         Fill(table, programs, kGuarded);
         ProgramTableRows table_rows(table);
@@ -349,9 +370,9 @@ int Run() {
         for (int pass = 0; pass < kPasses; ++pass) {
             Split split;
             TimedRows rows(table_rows, split);
-            TimedConfig config(split);
+            TimedConfig config(config_look, split);
             const auto t0 = Clock::now();
-            WindowsDesktop inner(looks[l].look);
+            WindowsDesktop inner(looks[l].look, looks[l].keep_images ? &images : nullptr);
             TimedDesktop desktop(inner, split);
             MonitorRound(rows, desktop, config, recorded);
             total.push_back(Ms(Clock::now() - t0));
@@ -390,9 +411,13 @@ int Run() {
     }
     int running = 0;
     for (const std::string& s : outcomes[0]) running += s == kStatusRunning ? 1 : 0;
-    std::printf("outcomes: %d of %d programs \"running\"; both looks %s (statuses), %s (actions)\n", running,
-                kGuarded, outcomes[0] == outcomes[1] ? "identical" : "DIFFER",
-                actions[0] == actions[1] ? "identical" : "DIFFER");
+    bool same_outcomes = true, same_actions = true;
+    for (std::size_t l = 1; l < kLooks; ++l) {
+        same_outcomes = same_outcomes && outcomes[l] == outcomes[0];
+        same_actions = same_actions && actions[l] == actions[0];
+    }
+    std::printf("outcomes: %d of %d programs \"running\"; all looks %s (statuses), %s (actions)\n", running,
+                kGuarded, same_outcomes ? "identical" : "DIFFER", same_actions ? "identical" : "DIFFER");
 
     // --- leaks: 1000 passes over 20 programs ---
     {
@@ -400,6 +425,7 @@ int Run() {
         Fill(table, programs, kLeakPrograms);
         ProgramTableRows rows(table);
         ProfileConfig config;
+        ProcessImageCache images;
         Recorded recorded;
         struct Usage {
             DWORD handles = 0, gdi = 0, user = 0;
@@ -420,7 +446,7 @@ int Run() {
         std::thread([&] {
             const platform::ComApartment apartment;
             for (int pass = 1; pass <= kLeakPasses; ++pass) {
-                WindowsDesktop desktop;
+                WindowsDesktop desktop(DesktopLook::PerPass, &images);
                 MonitorRound(rows, desktop, config, recorded);
                 PumpedWait(1);
                 if (pass == 10) at10 = usage();

@@ -15,6 +15,10 @@ namespace pg {
 // Windows process id; 0 stands for the calling process in the queries below.
 using ProcessId = std::uint32_t;
 
+// When a process was created, in the system's 100-ns units; 0 when unknown. Ids are
+// reused, but an id with its creation time names one process for good.
+using ProcessStart = std::uint64_t;
+
 namespace platform {
 
 ProcessId CurrentProcessId();
@@ -35,6 +39,8 @@ public:
     std::wstring ImageFileName(std::size_t max_chars) const;
     // Path of the main module in drive-letter form; empty on failure.
     std::wstring MainModuleFileName(std::size_t max_chars) const;
+    // 0 when the call fails.
+    ProcessStart CreationTime() const;
     bool Terminate(unsigned exit_code) const;
 
 private:
@@ -51,10 +57,10 @@ std::wstring QueryDosDeviceAnswer(wchar_t letter);
 // executable name and returns false to stop. False when no snapshot could be taken.
 bool ForEachProcess(const std::function<bool(ProcessId, std::wstring_view)>& visit);
 
-// The ids of the same list, in its order, from one system call: without a snapshot's
-// per-entry cost (under Wine each step of a snapshot walk is two server calls). False
-// when the list could not be read.
-bool ForEachProcessId(const std::function<void(ProcessId)>& visit);
+// The ids of the same list, in its order, with each process's creation time, from one
+// system call: without a snapshot's per-entry cost (under Wine each step of a snapshot
+// walk is two server calls). False when the list could not be read.
+bool ForEachProcessId(const std::function<void(ProcessId, ProcessStart)>& visit);
 
 }  // namespace platform
 }  // namespace pg

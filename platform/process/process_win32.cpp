@@ -49,6 +49,12 @@ std::wstring Process::MainModuleFileName(std::size_t max_chars) const {
     return std::wstring(buf.data());
 }
 
+ProcessStart Process::CreationTime() const {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!*this || !GetProcessTimes(Handle(), &created, &exited, &kernel, &user)) return 0;
+    return (static_cast<ProcessStart>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 bool Process::Terminate(unsigned exit_code) const {
     return *this && TerminateProcess(Handle(), exit_code) != FALSE;
 }
@@ -73,7 +79,7 @@ bool ForEachProcess(const std::function<bool(ProcessId, std::wstring_view)>& vis
     return true;
 }
 
-bool ForEachProcessId(const std::function<void(ProcessId)>& visit) {
+bool ForEachProcessId(const std::function<void(ProcessId, ProcessStart)>& visit) {
     constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
     // Room for some 1000 processes at once; grown when the list is longer.
     std::vector<unsigned char> buffer(256 * 1024);
@@ -88,7 +94,8 @@ bool ForEachProcessId(const std::function<void(ProcessId)>& visit) {
     if (!NT_SUCCESS(status)) return false;
     for (std::size_t at = 0;;) {
         const auto* entry = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(buffer.data() + at);
-        visit(static_cast<ProcessId>(reinterpret_cast<std::uintptr_t>(entry->UniqueProcessId)));
+        visit(static_cast<ProcessId>(reinterpret_cast<std::uintptr_t>(entry->UniqueProcessId)),
+              static_cast<ProcessStart>(entry->CreateTime.QuadPart));
         if (entry->NextEntryOffset == 0) break;
         at += entry->NextEntryOffset;
         if (at + sizeof(SYSTEM_PROCESS_INFORMATION) > buffer.size()) break;

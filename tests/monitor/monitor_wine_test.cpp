@@ -1,6 +1,6 @@
 // The monitor's Windows side on a real desktop of fixture programs: the pass's one
-// window list and one drive-letter table give the outcomes of a walk per search and a
-// device query per path; the answer test tells a busy window from one counted hung;
+// window list and one drive-letter table, and the image names kept from pass to pass,
+// give the outcomes of a walk per search and a device query per path; the answer test tells a busy window from one counted hung;
 // the shell starts a program by a Chinese path whatever the ANSI code page.
 #include <windows.h>
 
@@ -204,28 +204,62 @@ TEST_F(SharedLookTest, OneWindowListPerPassFindsWhatAWalkPerSearchFinds) {
     EXPECT_GE(readable, static_cast<int>(fixtures_.size()));
 }
 
-TEST_F(SharedLookTest, BothLooksGiveTheSameOutcomes) {
-    std::vector<std::vector<std::string>> statuses(2);
-    std::vector<std::vector<std::string>> actions(2);
-    const DesktopLook looks[] = {DesktopLook::PerQuery, DesktopLook::PerPass};
-    for (int l = 0; l < 2; ++l) {
+TEST_F(SharedLookTest, AllLooksGiveTheSameOutcomes) {
+    struct Look {
+        DesktopLook look;
+        bool remember_images;  // the monitor thread's: image names kept from pass to pass
+    };
+    const Look looks[] = {{DesktopLook::PerQuery, false}, {DesktopLook::PerPass, false}, {DesktopLook::PerPass, true}};
+    std::vector<std::vector<std::string>> statuses(std::size(looks));
+    std::vector<std::vector<std::string>> actions(std::size(looks));
+    for (std::size_t l = 0; l < std::size(looks); ++l) {
         ProgramTable table;
         for (const GuardedProgram& row : table_.Snapshot()) table.Append(row);
         ProgramTableRows rows(table);
         RecordingActions recorded;
+        ProcessImageCache images;
         // Three passes: the statuses of one are the memory of the next.
         for (int pass = 0; pass < 3; ++pass) {
-            WindowsDesktop desktop(looks[l]);
+            WindowsDesktop desktop(looks[l].look, looks[l].remember_images ? &images : nullptr);
             MonitorRound(rows, desktop, config_, recorded);
         }
         for (const GuardedProgram& row : table.Snapshot()) statuses[l].push_back(row.status);
         actions[l] = recorded.log;
+        if (looks[l].remember_images) EXPECT_GE(images.Size(), fixtures_.size());
     }
-    EXPECT_EQ(statuses[1], statuses[0]);
-    EXPECT_EQ(actions[1], actions[0]);
+    for (std::size_t l = 1; l < std::size(looks); ++l) {
+        EXPECT_EQ(statuses[l], statuses[0]) << "look " << l;
+        EXPECT_EQ(actions[l], actions[0]) << "look " << l;
+    }
     const std::vector<std::string> expected = {"运行中", "运行中", "窗口未找到(需管理员操作)", "发生错误",
                                                "发生错误", "窗口未找到(需管理员操作)", "运行中", "运行中"};
-    EXPECT_EQ(statuses[1], expected);
+    EXPECT_EQ(statuses[2], expected);
+}
+
+// The creation time of the process list is the one an opened process reports, so a
+// process met once is never asked about again while it runs; and what is remembered
+// gives the path that asking gives.
+TEST_F(SharedLookTest, ImagesOfProcessesMetBeforeAreNotAskedAgain) {
+    ProcessImageCache images;
+    const std::vector<RunningProcess> first = ListRunningProcesses();
+    for (const RunningProcess& p : first) images.Image(p.id, p.started, ProcessImageById);
+    EXPECT_GE(images.Size(), fixtures_.size());
+
+    const std::vector<RunningProcess> second = ListRunningProcesses();
+    images.KeepOnly(second);
+    const DosDeviceAnswer devices = RecordDosDevices(platform::QueryDosDeviceAnswer);
+    for (const auto& f : fixtures_) {
+        const auto listed = std::find_if(second.begin(), second.end(),
+                                         [&](const RunningProcess& p) { return p.id == f->pid(); });
+        ASSERT_NE(listed, second.end());
+        EXPECT_NE(listed->started, 0u);
+        const std::wstring image = images.Image(listed->id, listed->started, [](ProcessId id) {
+            ADD_FAILURE() << "asked again about process " << id;
+            return ProcessImage{};
+        });
+        EXPECT_EQ(DrivePathOf(image, devices), ProcessPathById(f->pid()));
+        EXPECT_FALSE(ProcessPathById(f->pid()).empty());
+    }
 }
 
 // The answer test on Windows: a window busy in its handler makes the ask wait its whole
