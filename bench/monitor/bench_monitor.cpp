@@ -4,6 +4,7 @@
 //    reading of the configuration per pass, image names kept from pass to pass), without
 //    the kept names, and in the look of a walk per search, a device query per path and a
 //    file reading per value, with the split of each, and whether all give the same outcomes;
+//  - what one wineserver request costs on this machine;
 //  - crash -> restart: a guarded program killed at random moments, the time until its new
 //    process runs (the monitor thread's own loop, one second between passes);
 //  - 1000 passes over 20 programs: handles, GDI/USER objects and private memory of this
@@ -35,6 +36,7 @@
 #include "monitor/program_rows.h"
 #include "platform/core/encoding.h"
 #include "platform/shell/shell.h"
+#include "platform/window/window.h"
 #include "tests/fixture/fixture_client.h"
 #include "tests/support/test_env.h"
 
@@ -341,7 +343,22 @@ int Run() {
     std::printf("desktop: %zu processes, %zu top-level windows; %d guarded programs; started in %.1f s; load %s\n",
                 process_count, window_count, kGuarded, Ms(Clock::now() - t_start) / 1000, LoadAverage().c_str());
 
-    // --- one pass, both looks ---
+    // --- what one wineserver request costs here: a pass is made of them ---
+    {
+        const auto window = reinterpret_cast<WindowHandle>(programs[0].first->Window(programs[0].cls));
+        constexpr int kAsks = 2000;
+        std::vector<double> each_us;
+        for (int round = 0; round < 9; ++round) {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < kAsks; ++i) platform::OwnerOf(window);
+            each_us.push_back(Ms(Clock::now() - t0) * 1000 / kAsks);
+        }
+        std::printf("one server request (the owner of another process's window): median %.1f us (min %.1f, max %.1f)\n",
+                    Median(each_us), *std::min_element(each_us.begin(), each_us.end()),
+                    *std::max_element(each_us.begin(), each_us.end()));
+    }
+
+    // --- one pass, three looks ---
     const struct {
         DesktopLook look;
         bool keep_images;
